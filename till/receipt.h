@@ -2,6 +2,7 @@
 // The receipt of one sale as printer text: ESC/POS commands as characters, field
 // widths counted in characters, written GB18030 with CR LF line ends.
 
+#include "escpos.h"
 #include "saleline.h"
 
 #include <QByteArray>
@@ -9,15 +10,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// Printer commands are raw bytes (0xFF and NUL included), so receipt lines are bytes:
-// text parts are GB18030-encoded after their widths were counted in characters.
-namespace Escpos {
-inline const QByteArray DrawerPulse("\x1b\x70\x00\x3c\xff", 5);
-inline const QByteArray ChineseMode("\x1c\x26", 2);
-inline const QByteArray LargeChinese("\x1c\x21\x0c", 3);
-inline const QByteArray NormalChinese("\x1c\x21\x00", 3);
-}
 
 struct ReceiptInput {
     QString printTitle;

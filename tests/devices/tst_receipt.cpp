@@ -1,5 +1,7 @@
-// The receipt file byte for byte against hand-written GB18030 files in golden/.
+// The receipt file byte for byte against hand-written GB18030 files in golden/, and the
+// receipt on its way to the printer port.
 
+#include "devices.h"
 #include "receipt.h"
 #include "textfile.h"
 
@@ -32,6 +34,13 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 // Names the first differing line, decoded, so a failure says what moved.
 QString firstDifference(const QByteArray &got, const QByteArray &want)
 {
@@ -53,6 +62,7 @@ private slots:
     void receiptFile_data();
     void receiptFile();
     void customText();
+    void receiptReachesPortUnchanged();
 };
 
 void TestReceipt::receiptFile_data()
@@ -175,6 +185,35 @@ void TestReceipt::customText()
     f.write(toAnsi(QStringLiteral("欢迎再来\n会员日每周三")));  // LF only, no final line end
     f.close();
     QCOMPARE(customReceiptLines(folder), QStringList({QStringLiteral("欢迎再来"), QStringLiteral("会员日每周三")}));
+}
+
+void TestReceipt::receiptReachesPortUnchanged()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    // The port name is matched without regard to case and may be any of the three.
+    const QString lp3 = folder + QStringLiteral("usb-lp");
+    writeFile(lp3, {});
+    writeFile(folder + QStringLiteral("zazuvi.ini"), "[ports]\r\nlpt3=" + lp3.toUtf8() + "\r\n");
+    QStringList shown;
+    TillPrinter printer(folder, [&shown](const QString &t) { shown << t; });
+    printer.setSettings({false, false, QStringLiteral("LPT3")});
+
+    ReceiptInput in;
+    in.printTitle = QStringLiteral("小店");
+    in.bigTitle = true;
+    in.when = QDateTime(QDate(2024, 6, 1), QTime(9, 0));
+    in.lines << line(QStringLiteral("苹果"), QStringLiteral("1"), QStringLiteral("2.00"), QStringLiteral("2.00"));
+    const QString out = folder + QStringLiteral("output.txt");
+    QVERIFY(writeReceipt(out, in));
+
+    QVERIFY(printer.printReceiptFile(out));
+    QVERIFY(printer.printReceiptFile(out));
+    const QByteArray receipt = readAll(out);
+    QVERIFY(receipt.startsWith(QByteArray("\x1b\x70\x00\x3c\xff\r\n\x1c\x26\r\n\x1c\x21\x0c\r\n", 14)));
+    // A device is a stream: the second receipt follows the first.
+    QCOMPARE(readAll(lp3), receipt + receipt);
+    QCOMPARE(shown, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestReceipt)

@@ -1,5 +1,5 @@
 #pragma once
-// The till's devices: the receipt printer (a device file per port, or the system's
+// The shop's devices: the receipt printer (a device file per port, or the system's
 // printers through CUPS), the cash drawer on the printer, and the customer pole display
 // on a serial line. Messages go out through the inform callback so the window decides
 // how to show them.

@@ -2,7 +2,7 @@
 // with plain files standing for printer devices and a pseudo-terminal for the display.
 
 #include "devices.h"
-#include "receipt.h"
+#include "escpos.h"
 #include "textfile.h"
 
 #include <QDir>
@@ -103,7 +103,6 @@ class TestDevices : public QObject {
 private slots:
     void printFileCopiesLines_data();
     void printFileCopiesLines();
-    void receiptReachesPortUnchanged();
     void portErrors_data();
     void portErrors();
     void printFileWithoutFile();
@@ -143,36 +142,6 @@ void TestDevices::printFileCopiesLines()
     QVERIFY(shop.printer.PrintFile(src));
     QCOMPARE(shop.printed(), port);
     QCOMPARE(shop.shown, QStringList());
-}
-
-void TestDevices::receiptReachesPortUnchanged()
-{
-    Shop shop;
-    // The port name is matched without regard to case and may be any of the three.
-    const QString lp3 = shop.dir + QStringLiteral("usb-lp");
-    writeFile(lp3, {});
-    shop.setPorts({{QStringLiteral("lpt3"), lp3}});
-    shop.settings(false, false, QStringLiteral("LPT3"));
-
-    ReceiptInput in;
-    in.printTitle = QStringLiteral("小店");
-    in.bigTitle = true;
-    in.when = QDateTime(QDate(2024, 6, 1), QTime(9, 0));
-    SaleLine l;
-    l[SaleLine::Name] = QStringLiteral("苹果");
-    l[SaleLine::Qty] = QStringLiteral("1");
-    l[SaleLine::Price] = QStringLiteral("2.00");
-    l[SaleLine::Amount] = QStringLiteral("2.00");
-    in.lines << l;
-    const QString out = shop.dir + QStringLiteral("output.txt");
-    QVERIFY(writeReceipt(out, in));
-
-    QVERIFY(shop.printer.printReceiptFile(out));
-    QVERIFY(shop.printer.printReceiptFile(out));
-    const QByteArray receipt = readAll(out);
-    QVERIFY(receipt.startsWith(bytes("\x1b\x70\x00\x3c\xff\r\n\x1c\x26\r\n\x1c\x21\x0c\r\n")));
-    // A device is a stream: the second receipt follows the first.
-    QCOMPARE(readAll(lp3), receipt + receipt);
 }
 
 void TestDevices::portErrors_data()

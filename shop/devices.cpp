@@ -1,7 +1,7 @@
 #include "devices.h"
 
+#include "escpos.h"
 #include "ini.h"
-#include "receipt.h"
 #include "textfile.h"
 
 #include <QDir>
