@@ -3,6 +3,7 @@
 // barcode scanner does: the characters of a code, then Return.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,26 +12,31 @@
 
 class XSession {
 public:
+    // Xvfb picks a free display itself and reports its number (-displayfd), so tests
+    // running side by side never share or steal each other's display.
     XSession()
     {
-        for (int n = 71; n < 99 && m_display.isEmpty(); ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            m_xvfb.setProgram(QStringLiteral("Xvfb"));
-            m_xvfb.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                 QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            m_xvfb.start();
-            if (!m_xvfb.waitForStarted(5000))
-                continue;
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            for (int i = 0; i < 100 && !QFile::exists(socket) && m_xvfb.state() == QProcess::Running; ++i)
-                QThread::msleep(50);
-            if (m_xvfb.state() == QProcess::Running && QFile::exists(socket))
-                m_display = QStringLiteral(":%1").arg(n);
-            else
-                m_xvfb.kill(), m_xvfb.waitForFinished(2000);
+        m_xvfb.setProgram(QStringLiteral("Xvfb"));
+        m_xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_xvfb.setReadChannel(QProcess::StandardOutput);
+        m_xvfb.start();
+        if (!m_xvfb.waitForStarted(5000))
+            return;
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 15000 && m_xvfb.state() == QProcess::Running) {
+            m_xvfb.waitForReadyRead(200);
+            out += m_xvfb.readAllStandardOutput();
         }
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        if (ok && m_xvfb.state() == QProcess::Running)
+            m_display = QStringLiteral(":%1").arg(n);
+        else
+            m_xvfb.kill(), m_xvfb.waitForFinished(2000);
     }
     ~XSession()
     {
