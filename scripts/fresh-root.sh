@@ -79,7 +79,9 @@ tar -C "$root" -xf "$pristine"
 } >"$root/etc/apt/sources.list"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 # A proxy this machine's apt needs is needed in the root as well.
-grep -lis 'proxy' /etc/apt/apt.conf.d/* | while read -r f; do cp "$f" "$root/etc/apt/apt.conf.d/"; done
+for f in /etc/apt/apt.conf.d/*; do
+    if grep -qis 'proxy' "$f"; then cp "$f" "$root/etc/apt/apt.conf.d/"; fi
+done
 
 mount -t proc proc "$root/proc" && mounted+=("$root/proc")
 mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys" && mounted+=("$root/sys")
