@@ -65,7 +65,7 @@ const QList<NavItem> &navigationItems()
          placeholderPage, nullptr},
 
         {system, QStringLiteral("关于软件"), QString(), false, QString(), false,
-         nullptr, placeholderDialog},
+         nullptr, openAbout},
     };
     // clang-format on
     return items;

@@ -4,13 +4,12 @@
 // How a page plugs in
 // -------------------
 // 1. Write the page in its area's folder (goods/, members/, reports/, …) as a QWidget, and
-//    a factory with the PageFactory signature, declared in your own header:
-//        QWidget *goodsListPage(const PageContext &ctx, QWidget *parent);
-//    A modal dialog item (条码打印, 积分兑换, 短信群发) gets a DialogOpener instead:
-//        void openPointsExchange(const PageContext &ctx, QWidget *parent);
-// 2. In pages.cpp include your header and replace placeholderPage (or placeholderDialog) on
-//    your item's line with your function. Nothing else changes: rights, help page, help
-//    pane and caption of the item are already in that table.
+//    define the factory declared for your item at the end of this file, e.g.
+//        QWidget *goodsListPage(const PageContext &ctx, QWidget *parent) { return new … }
+//    A modal dialog item (条码打印, 积分兑换, 短信群发) defines its DialogOpener instead.
+// 2. In pages.cpp replace placeholderPage (or placeholderDialog) on your item's line with
+//    your function. No include is needed there, and nothing else changes: rights, help
+//    page, help pane and caption of the item are already in that table.
 // 3. The page gets everything through PageContext:
 //    - ctx.store: the program's one store connection. It lives as long as the window;
 //      keep the reference, never replace or close it.
@@ -69,3 +68,23 @@ QStringList navigationSections();
 // An honest page for an item whose page is not built yet.
 QWidget *placeholderPage(const PageContext &ctx, QWidget *parent);
 void placeholderDialog(const PageContext &ctx, QWidget *parent);
+
+// The factories of the items, defined in their areas' folders. Until an area defines its
+// function, its item's line in pages.cpp names the placeholder instead.
+QWidget *goodsInPage(const PageContext &ctx, QWidget *parent);        // 商品录入 GoodsInsheet
+QWidget *goodsListPage(const PageContext &ctx, QWidget *parent);      // 商品浏览 Goodsbrwsheet
+QWidget *goodsQueryPage(const PageContext &ctx, QWidget *parent);     // 商品查询 goodsquerysheet
+QWidget *stockChangePage(const PageContext &ctx, QWidget *parent);    // 库存异动 yidongSheet
+void openBarcodeLabels(const PageContext &ctx, QWidget *parent);      // 条码打印 TbarcodeForm
+QWidget *memberAddPage(const PageContext &ctx, QWidget *parent);      // 会员录入 memberaddSheet
+QWidget *memberListPage(const PageContext &ctx, QWidget *parent);     // 会员浏览 memberSheet
+void openPointsExchange(const PageContext &ctx, QWidget *parent);     // 积分兑换 TjfForm
+void openSmsConsole(const PageContext &ctx, QWidget *parent);         // 短信群发 TmsgForm
+QWidget *usersPage(const PageContext &ctx, QWidget *parent);          // 系统用户 sellerSheet
+QWidget *salespersonsPage(const PageContext &ctx, QWidget *parent);   // 销售导购 SalesSheet
+QWidget *daySummaryPage(const PageContext &ctx, QWidget *parent);     // 日汇总 ritongjisheet
+QWidget *monthSummaryPage(const PageContext &ctx, QWidget *parent);   // 月汇总 yuetongjiSheet
+QWidget *yearSummaryPage(const PageContext &ctx, QWidget *parent);    // 年统计 niantongjiSheet
+QWidget *stockSummaryPage(const PageContext &ctx, QWidget *parent);   // 库存统计 kucunSheet
+QWidget *settingsPage(const PageContext &ctx, QWidget *parent);       // 系统设置 settingSheet
+void openAbout(const PageContext &ctx, QWidget *parent);              // 关于软件 TaboutForm

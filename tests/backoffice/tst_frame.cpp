@@ -1,15 +1,21 @@
 // The back office's frame: who may start it, what each rights level may do, the
 // navigation bar and its pages, the help pane and the star badge.
+#include "aboutform.h"
 #include "access.h"
 #include "badge.h"
 #include "clock.h"
 #include "mainform.h"
 #include "msgbox.h"
 #include "pages.h"
+#include "psweditform.h"
 #include "scramble.h"
 #include "testshop.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -46,6 +52,18 @@ void addOrder(TestShop &shop, const QString &date, double money, double cost)
               {{u"m"_s, money}, {u"c"_s, cost}, {u"d"_s, date}});
 }
 
+// QTest types Latin-1 only; other text arrives as an input method would put it.
+void typeInto(QLineEdit *field, const QString &text)
+{
+    bool latin = true;
+    for (const QChar c : text)
+        latin = latin && c.unicode() < 0x80;
+    if (latin)
+        QTest::keyClicks(field, text);
+    else
+        field->insert(text);
+}
+
 } // namespace
 
 class TestFrame : public QObject {
@@ -68,6 +86,9 @@ private slots:
     void badgeMonth();
     void badgeInWindow_data();
     void badgeInWindow();
+    void aboutDialog();
+    void passwordChange_data();
+    void passwordChange();
 };
 
 void TestFrame::login_data()
@@ -320,6 +341,86 @@ void TestFrame::badgeInWindow()
     QCOMPARE(w.badgePicture(), picture);
     QCOMPARE(w.xinimg->toolTip(), hint);
     QVERIFY(!w.xinimg->pixmap().isNull());
+}
+
+void TestFrame::aboutDialog()
+{
+    TestShop shop;
+    Messages messages;
+    TmainForm w(shop.store(), Access(u"会计"_s, RightsLevel::Partial), shop.path(), assetDir());
+    QString texts;
+    bool closed = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *about = qobject_cast<TaboutForm *>(QApplication::activeModalWidget());
+        if (!about)
+            return;
+        texts = about->windowTitle();
+        for (const QLabel *l : about->findChildren<QLabel *>())
+            texts += u'|' + l->text();
+        about->findChild<QPushButton *>()->click();
+        closed = true;
+    });
+    QVERIFY(w.navigate(u"关于软件"_s));
+    QVERIFY(closed);
+    QCOMPARE(texts, u"关于软件|Zazuvi便捷版|本系统适用于：\n\n超市/便利店/化妆品/妇婴用品/礼品店/文化用品店/\n"
+                    "体育用品店/书店/烟酒茶/保健品/玩具店/土特产/\n电工电气/电脑配件/水暖卫浴/五金电器/水果生鲜/\n"
+                    "甜品蛋糕/咖啡饮品店...|版本：V4.1"_s);
+    QCOMPARE(w.currentSheet(), u"browersheet"_s);
+    QCOMPARE(messages.take(), QStringList());
+}
+
+void TestFrame::passwordChange_data()
+{
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QString>("fresh");
+    QTest::addColumn<QString>("again");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("newpsw");
+    // The checks run in this order and stop at the first failure.
+    QTest::newRow("differ before wrong old") << u"bad"_s << u"a1"_s << u"a2"_s
+                                             << u"两次输入的密码不相同，请重新输入"_s << u"Edit2"_s << QString();
+    QTest::newRow("wrong old") << u"bad"_s << u"a1"_s << u"a1"_s << u"原密码不正确，请重新输入"_s << u"Edit1"_s
+                               << QString();
+    QTest::newRow("empty new") << u"secret"_s << QString() << QString() << u"新密码不能为空，请重新输入"_s
+                               << u"Edit2"_s << QString();
+    QTest::newRow("chinese") << u"secret"_s << u"密码"_s << u"密码"_s
+                             << u"密码只能使用英文字母、数字和符号，不能含有汉字或全角字符，请重新输入。"_s << u"Edit2"_s
+                             << QString();
+    QTest::newRow("changed") << u"secret"_s << u"n3w!"_s << u"n3w!"_s << QString() << QString() << u"n3w!"_s;
+}
+
+void TestFrame::passwordChange()
+{
+    QFETCH(QString, old);
+    QFETCH(QString, fresh);
+    QFETCH(QString, again);
+    QFETCH(QString, message);
+    QFETCH(QString, focused);
+    QFETCH(QString, newpsw);
+    Messages messages;
+    QWidget top;
+    top.show();
+    TpsweditForm f(&top);
+    f.oldpsw = u"secret"_s;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(f.Edit1->echoMode(), QLineEdit::Password);
+    QCOMPARE(f.Edit1->maxLength(), 30);
+    // Typed with Return between the fields, as at the counter; Return in the last confirms.
+    typeInto(f.Edit1, old);
+    QTest::keyClick(f.Edit1, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.Edit2);
+    typeInto(f.Edit2, fresh);
+    QTest::keyClick(f.Edit2, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.Edit3);
+    typeInto(f.Edit3, again);
+    QTest::keyClick(f.Edit3, Qt::Key_Return);
+    QCOMPARE(messages.take(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(f.newpsw, newpsw);
+    QCOMPARE(f.isVisible(), message.isEmpty() ? false : true);
+    if (!focused.isEmpty())
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
 }
 
 QTEST_MAIN(TestFrame)
