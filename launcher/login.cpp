@@ -56,11 +56,11 @@ bool LoginLogic::hasLegacyStore() const
     return QFileInfo::exists(m_dir + QStringLiteral("dat.mdb"));
 }
 
-bool LoginLogic::upgradeLegacyStore(const LegacyUpgrade &upgrade, const Progress &progress, QString *error)
+bool LoginLogic::upgradeLegacyStore(const LegacyUpgrade &upgrade, const Progress &progress, QString *message)
 {
     if (!m_store || !hasLegacyStore() || !upgrade)
         return true;
-    return upgrade(*m_store, m_dir, progress, error);
+    return upgrade(*m_store, m_dir, progress, message);
 }
 
 bool LoginLogic::loadUsers(QString *error)

@@ -24,10 +24,11 @@ class LoginLogic {
 public:
     // Starts a program with its arguments, each arriving whole; true when it started.
     using Starter = std::function<bool(const QString &program, const QStringList &arguments)>;
-    // Copies a legacy dat.mdb into the open store; false with the error text on failure.
+    // Copies a legacy dat.mdb into the open store; false with the error text in *message
+    // on failure. On success *message is what the user should still read, if anything.
     using Progress = std::function<void(const QString &text)>;
     using LegacyUpgrade = std::function<bool(Store &store, const QString &programDir, const Progress &progress,
-                                             QString *error)>;
+                                             QString *message)>;
 
     static constexpr int MaxAttempts = 3;
 
@@ -48,7 +49,7 @@ public:
     // Start-up step before the user list: with dat.mdb in the program folder, runs the
     // legacy upgrade. Nothing happens without dat.mdb or while no upgrade is given.
     bool hasLegacyStore() const;
-    bool upgradeLegacyStore(const LegacyUpgrade &upgrade, const Progress &progress, QString *error);
+    bool upgradeLegacyStore(const LegacyUpgrade &upgrade, const Progress &progress, QString *message);
 
     // Users, most logins first. False with the store's message on error.
     bool loadUsers(QString *error);

@@ -160,16 +160,20 @@ void TloginForm::buildWindow()
 
 void TloginForm::startUp(const LoginLogic::LegacyUpgrade &upgrade)
 {
-    QString error;
+    QString message;
     const bool upgraded = m_logic->upgradeLegacyStore(upgrade, [this](const QString &text) {
         Label1->setText(text);
         QCoreApplication::processEvents();
-    }, &error);
+    }, &message);
     if (!upgraded) {
         // The legacy store stays for the next start; no users this run.
-        Msg::error(this, error);
-    } else if (!m_logic->loadUsers(&error)) {
-        Msg::error(this, error);
+        Msg::error(this, message);
+    } else {
+        if (!message.isEmpty())
+            Msg::info(this, message);
+        QString error;
+        if (!m_logic->loadUsers(&error))
+            Msg::error(this, error);
     }
     fillList();
 

@@ -1,3 +1,4 @@
+#include "legacyupgrade.h"
 #include "loginform.h"
 #include "paths.h"
 
@@ -10,8 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Zazuvi"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    // The legacy dat.mdb upgrade plugs in here (createLoginWindow's second argument).
-    auto form = createLoginWindow(programDir());
+    auto form = createLoginWindow(programDir(), &legacy::upgradeLegacyStore);
     if (!form)
         return 1;
     form->show();

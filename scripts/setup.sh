@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev libgl1-mesa-dev
   qt6-translations-l10n
   libsqlcipher-dev sqlcipher
-  mdbtools-dev libzint-dev libcups2-dev
+  mdbtools-dev mdbtools libzint-dev libcups2-dev
   libicu-dev
   fonts-wqy-zenhei fonts-arphic-uming
   xvfb xauth xdotool
