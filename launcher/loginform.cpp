@@ -161,10 +161,15 @@ void TloginForm::buildWindow()
 void TloginForm::startUp(const LoginLogic::LegacyUpgrade &upgrade)
 {
     QString message;
+    const bool busy = upgrade && m_logic->hasLegacyStore();
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool upgraded = m_logic->upgradeLegacyStore(upgrade, [this](const QString &text) {
         Label1->setText(text);
         QCoreApplication::processEvents();
     }, &message);
+    if (busy)
+        QApplication::restoreOverrideCursor();
     if (!upgraded) {
         // The legacy store stays for the next start; no users this run.
         Msg::error(this, message);
