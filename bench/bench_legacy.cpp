@@ -4,7 +4,10 @@
 // whole upgrade timed: backup, copy in one transaction, linking, moving dat.mdb, commit.
 // Export: `mdb-export -T '%Y-%m-%d %H:%M:%S' FILE <table>` for each of the twelve tables
 // into /dev/null, one process after the other.
+// Read: the reading half of the upgrade alone: every row and every value of the twelve
+// tables through our reader, nothing written.
 
+#include "jetreader.h"
 #include "legacyupgrade.h"
 #include "store.h"
 
@@ -63,6 +66,39 @@ void BM_Upgrade(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
+void BM_ReadLegacy(benchmark::State &state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        QString error;
+        auto file = legacy::JetFile::open(g_mdb, &error);
+        if (!file) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        rows = 0;
+        for (const char *name : Tables) {
+            auto table = file->table(QString::fromLatin1(name), &error);
+            if (!table) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            const int columns = int(table->columns().size());
+            while (table->next()) {
+                ++rows;
+                for (int c = 0; c < columns; ++c) {
+                    const int type = table->columns().at(c).type;
+                    if (type == int(legacy::JetType::Text) || type == int(legacy::JetType::Memo))
+                        benchmark::DoNotOptimize(table->textValue(c));
+                    else
+                        benchmark::DoNotOptimize(table->doubleValue(c));
+                }
+            }
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+
 void BM_MdbExport(benchmark::State &state)
 {
     double cpu = 0;
@@ -85,6 +121,7 @@ void BM_MdbExport(benchmark::State &state)
 }
 
 BENCHMARK(BM_Upgrade)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ReadLegacy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_MdbExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
