@@ -44,10 +44,10 @@ const QList<NavItem> &navigationItems()
          nullptr, placeholderDialog},
 
         {users, QStringLiteral("系统用户"), QStringLiteral("sellerSheet"), true, QStringLiteral("help/F.htm"), true,
-         placeholderPage, nullptr},
+         usersPage, nullptr},
 
         {users, QStringLiteral("销售导购"), QStringLiteral("SalesSheet"), true, QStringLiteral("help/O.htm"), false,
-         placeholderPage, nullptr},
+         salespersonsPage, nullptr},
 
         {reports, QStringLiteral("日汇总 "), QStringLiteral("ritongjisheet"), true, QStringLiteral("help/G.htm"), true,
          placeholderPage, nullptr},
@@ -62,7 +62,7 @@ const QList<NavItem> &navigationItems()
          placeholderPage, nullptr},
 
         {system, QStringLiteral("系统设置"), QStringLiteral("settingSheet"), true, QStringLiteral("help/K.htm"), true,
-         placeholderPage, nullptr},
+         settingsPage, nullptr},
 
         {system, QStringLiteral("关于软件"), QString(), false, QString(), false,
          nullptr, openAbout},
