@@ -488,17 +488,19 @@ void PreparedReport::paintPage(QPainter &p, int index, const QRectF &target) con
     p.restore();
 }
 
-bool PreparedReport::render(QPagedPaintDevice *device) const
+bool PreparedReport::render(QPagedPaintDevice *device, int first, int last) const
 {
-    if (!device)
+    first = std::max(first, 0);
+    last = std::min(last, pageCount() - 1);
+    if (!device || first > last)
         return false;
     device->setPageLayout(m_layout);
     QPainter p;
     if (!p.begin(device))
         return false;
     const QRectF target(0, 0, device->width(), device->height());
-    for (int i = 0; i < pageCount(); ++i) {
-        if (i > 0 && !device->newPage())
+    for (int i = first; i <= last; ++i) {
+        if (i > first && !device->newPage())
             return false;
         paintPage(p, i, target);
     }

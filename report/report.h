@@ -121,7 +121,9 @@ public:
     void paintPage(QPainter &painter, int index, const QRectF &target) const;
     // Paints every page on a printer or PDF writer with the report's page layout.
     // False when the device could not be painted on.
-    bool render(QPagedPaintDevice *device) const;
+    bool render(QPagedPaintDevice *device) const { return render(device, 0, pageCount() - 1); }
+    // Pages first..last (0-based, both included).
+    bool render(QPagedPaintDevice *device, int first, int last) const;
     // Writes the report as a PDF file. False with *error when the file cannot be written.
     bool writePdf(const QString &fileName, QString *error = nullptr) const;
 

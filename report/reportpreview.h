@@ -1,27 +1,59 @@
 #pragma once
-// The print preview of a prepared report: print, zoom, page through, page setup and
-// save as PDF. The prepared report cannot be edited there. Used on the stack by the
-// page that shows it (the printer outlives the dialog that paints on it).
+// The preview window of a prepared report: pages one under the other, painted only when
+// they come into view (a month of orders is a few hundred pages), with printing, saving
+// as PDF, zoom and page navigation. The prepared report cannot be edited here.
 
 #include "report.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QDialog>
 
-class ReportPreview {
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+class QPrinter;
+
+class ReportPreviewDialog : public QDialog {
+    Q_OBJECT
 public:
-    ReportPreview(const PreparedReport &report, const QString &title, QWidget *parent = nullptr);
+    ReportPreviewDialog(const PreparedReport &report, const QString &title, QWidget *parent = nullptr);
+    ~ReportPreviewDialog() override;
 
-    QPrintPreviewDialog *dialog() { return &m_dialog; }
     const PreparedReport &report() const { return m_report; }
-    int exec() { return m_dialog.exec(); }
+    int pageCount() const { return m_report.pageCount(); }
+    int currentPage() const { return m_current; }  // 0-based, the page at the top of the view
+    void showPage(int index);
+    qreal zoom() const { return m_zoom; }  // 1 = actual size on the screen
+    void setZoom(qreal zoom);
+    void fitWidth();
+    void fitPage();
+    // How many times a page was painted (tests and benchmarks wait for the first).
+    int paintedPages() const { return m_painted; }
+
+    // Prints on the printer chosen in the print dialog.
+    void print();
+    // Prints on the given printer without asking; false when nothing could be printed.
+    bool print(QPrinter *printer);
     // Asks for a file name and writes the report there as PDF.
     void saveAsPdf();
-    // Writes the PDF without asking; false with *error.
     bool saveAsPdf(const QString &fileName, QString *error) { return m_report.writePdf(fileName, error); }
 
+signals:
+    void currentPageChanged(int index);
+
 private:
+    friend class ReportPageWidget;
+    void relayoutPages();
+    void updateCurrentFromScroll();
+    QSize pageSizePx() const;
+
     PreparedReport m_report;
-    QPrinter m_printer;
-    QPrintPreviewDialog m_dialog;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_pagesHost = nullptr;
+    QList<QWidget *> m_pages;
+    QSpinBox *m_pageSpin = nullptr;
+    QLabel *m_pageOf = nullptr;
+    QLabel *m_zoomLabel = nullptr;
+    qreal m_zoom = 1;
+    int m_current = 0;
+    int m_painted = 0;
 };

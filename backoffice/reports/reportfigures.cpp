@@ -242,7 +242,8 @@ Statement stockByClass()
                            "total(price*amount) as yujixiaoshou,(total(price*amount)-total(costprice*amount)) as yujimaoli,"
                            "CASE WHEN total(price*amount)=0 THEN 0 ELSE ((total(price*amount)-total(costprice*amount))"
                            "/total(price*amount)*100) END as maolilv from goods where hide=0 and amount>0 "
-                           "group by class_name order by class_name DESC"),
+                           // "+": one pass over the table beats visiting every row through the class index
+                           "group by +class_name order by class_name DESC"),
             {}};
 }
 
@@ -271,7 +272,7 @@ Statement lowStock(double threshold)
                            "ifnull(supplier.sup_name,'') as sup_name,max(goods.goods_id) as gid "
                            "FROM goods LEFT JOIN goodsIn ON goodsIn.in_id=(select max(gi.in_id) from goodsIn gi "
                            "where gi.goods_id=goods.goods_id) left join supplier on goodsIn.pifa_id=supplier.sup_id "
-                           "where goods.hide=0 and goods.amount<=:threshold group by bcode order by sup_name,kucun,bcode"),
+                           "where goods.hide=0 and goods.amount<=:threshold group by +goods.barcode order by sup_name,kucun,bcode"),
             {{QStringLiteral("threshold"), threshold}}};
 }
 

@@ -113,4 +113,20 @@ inline QString salesMonth(qint64 id, const QString &first, const QString &last)
            + QLatin1Char('\'');
 }
 
+inline QString stockByClass()
+{
+    return QStringLiteral("select class_name,total(amount)as kucun,total(costprice*amount) as jinhuo,total(price*amount) as "
+                          "yujixiaoshou,(total(price*amount)-total(costprice*amount)) as yujimaoli,CASE WHEN "
+                          "total(price*amount)=0 THEN 0 ELSE ((total(price*amount)-total(costprice*amount))/"
+                          "total(price*amount)*100)  END  as maolilv from goods where hide=0 and amount>0 group by "
+                          "class_name order by class_name DESC");
+}
+inline QString lowStock(const QString &threshold)
+{
+    return QStringLiteral("select goods.barcode as bcode,goods_no,name,guige,goods.amount as kucun,goods.costprice as jinjia,"
+                          "pifa_id,sup_name FROM goods LEFT JOIN goodsIN ON goodsIn.goods_id=goods.goods_id left join "
+                          "supplier on goodsin.pifa_id=supplier.sup_id where hide=0 and goods.amount<=")
+           + threshold + QStringLiteral(" group by bcode order by sup_name,kucun");
+}
+
 }  // namespace LiteralSql

@@ -411,6 +411,9 @@ private slots:
         QTest::newRow("year months") << LiteralSql::yearMonths(2016) << yearMonths(2016)
                                      << QStringList{u"yue"_s, u"sum1"_s, u"sum2"_s, u"sum3"_s};
         QTest::newRow("year quantity") << LiteralSql::yearQuantity(2016) << yearQuantity(2016) << QStringList{u"sum3"_s};
+        QTest::newRow("stock by class") << LiteralSql::stockByClass() << stockByClass()
+                                        << QStringList{u"class_name"_s, u"kucun"_s, u"jinhuo"_s, u"yujixiaoshou"_s,
+                                                       u"yujimaoli"_s, u"maolilv"_s};
         QTest::newRow("salesperson month") << LiteralSql::salesMonth(2, u"2016-03-01"_s, u"2016-03-31"_s)
                                            << salesMonth(2, QDate(2016, 3, 1)) << QStringList{u"sum1"_s};
     }

@@ -3,10 +3,15 @@
 // page numbers, and painting onto an image as onto a printer.
 
 #include "report.h"
+#include "reportpreview.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QAction>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -167,6 +172,54 @@ private slots:
                     ++blue;
         QVERIFY(blue > 1000);
         QVERIFY(img.pixelColor(5, 13 * 3).lightness() < 255);  // the grey strip under the title
+    }
+
+    void preview()
+    {
+        Report r;
+        r.master.height = 50;
+        r.master.text(QRectF(0, 0, 100, 10), u"第[Line#]行"_s);
+        QList<QVariantList> rows;
+        for (int i = 0; i < 20; ++i)
+            rows << QVariantList{i};
+        r.setMasterData(table({u"n"_s}, rows));
+        const PreparedReport p = r.prepare();
+        QCOMPARE(p.pageCount(), 4);  // five rows of 50 mm a page
+
+        ReportPreviewDialog dialog(p, u"测试报表"_s);
+        dialog.resize(800, 600);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(dialog.paintedPages() > 0);
+        QCOMPARE(dialog.pageCount(), 4);
+        QCOMPARE(dialog.currentPage(), 0);
+        auto *spin = dialog.findChild<QSpinBox *>(u"pageSpin"_s);
+        QVERIFY(spin);
+        dialog.findChild<QAction *>(u"nextAction"_s)->trigger();
+        QCOMPARE(dialog.currentPage(), 1);
+        QCOMPARE(spin->value(), 2);
+        dialog.findChild<QAction *>(u"lastAction"_s)->trigger();
+        QCOMPARE(dialog.currentPage(), 3);
+        spin->setValue(3);
+        QCOMPARE(dialog.currentPage(), 2);
+        const qreal before = dialog.zoom();
+        dialog.findChild<QAction *>(u"zoomInAction"_s)->trigger();
+        QVERIFY(dialog.zoom() > before);
+        QCOMPARE(dialog.currentPage(), 2);  // zooming keeps the page
+        dialog.fitPage();
+        QVERIFY(dialog.zoom() < before);
+
+        // Printing goes to the printer the user chose: here a PDF file, every page.
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(u"printed.pdf"_s));
+        QVERIFY(dialog.print(&printer));
+        QVERIFY(QFileInfo(dir.filePath(u"printed.pdf"_s)).size() > 0);
+        QString error;
+        QVERIFY(dialog.saveAsPdf(dir.filePath(u"saved.pdf"_s), &error));
+        QVERIFY(!dialog.saveAsPdf(dir.filePath(u"missing/saved.pdf"_s), &error));
+        QVERIFY(!error.isEmpty());
     }
 
     void fontFallsBackToASongFace()
