@@ -50,16 +50,16 @@ const QList<NavItem> &navigationItems()
          salespersonsPage, nullptr},
 
         {reports, QStringLiteral("日汇总 "), QStringLiteral("ritongjisheet"), true, QStringLiteral("help/G.htm"), true,
-         placeholderPage, nullptr},
+         daySummaryPage, nullptr},
 
         {reports, QStringLiteral("月汇总 "), QStringLiteral("yuetongjiSheet"), true, QStringLiteral("help/H.htm"), true,
-         placeholderPage, nullptr},
+         monthSummaryPage, nullptr},
 
         {reports, QStringLiteral("年统计 "), QStringLiteral("niantongjiSheet"), true, QStringLiteral("help/I.htm"), true,
-         placeholderPage, nullptr},
+         yearSummaryPage, nullptr},
 
         {reports, QStringLiteral("库存统计"), QStringLiteral("kucunSheet"), true, QStringLiteral("help/J.htm"), true,
-         placeholderPage, nullptr},
+         stockSummaryPage, nullptr},
 
         {system, QStringLiteral("系统设置"), QStringLiteral("settingSheet"), true, QStringLiteral("help/K.htm"), true,
          settingsPage, nullptr},

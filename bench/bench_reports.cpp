@@ -10,8 +10,8 @@
 
 #include "cashiers.h"
 #include "literalsql.h"
-#include "printedreports.h"
-#include "reportfigures.h"
+#include "reports/printedreports.h"
+#include "reports/reportfigures.h"
 #include "reportpreview.h"
 #include "scramble.h"
 #include "sqlite.h"

@@ -1,5 +1,6 @@
 #include "daysummary.h"
 
+#include "cashiers.h"
 #include "models.h"
 #include "money.h"
 #include "store.h"
@@ -7,26 +8,9 @@
 
 namespace DaySummary {
 
-QString allCashiers()
-{
-    return QStringLiteral("所有收银员");
-}
-
-QStringList cashierChoices(Store &store, QString *error)
-{
-    QStringList out{allCashiers()};
-    bool ok = false;
-    const Rows rows = store.select(QStringLiteral("select seller from seller order by rowid"), {}, &ok);
-    if (!ok && error)
-        *error = store.lastError();
-    for (const QVariantList &r : rows.rows)
-        out << r.value(0).toString();
-    return out;
-}
-
 bool Filter::allCashiers() const
 {
-    return cashier.isEmpty() || cashier == DaySummary::allCashiers();
+    return cashier.isEmpty() || cashier == Cashiers::all();
 }
 
 QString Filter::where() const

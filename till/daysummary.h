@@ -14,12 +14,7 @@ class QueryModel;
 
 namespace DaySummary {
 
-// First entry of the cashier list; it stands for no filter.
-QString allCashiers();  // "所有收银员"
-// "所有收银员" followed by every seller.seller in table order.
-QStringList cashierChoices(Store &store, QString *error = nullptr);
-
-// The day and cashier of one summary. An empty cashier or allCashiers() means all.
+// The day and cashier of one summary. An empty cashier or Cashiers::all() means all.
 struct Filter {
     QDate day;
     QString cashier;

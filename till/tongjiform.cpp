@@ -1,5 +1,6 @@
 #include "tongjiform.h"
 
+#include "cashiers.h"
 #include "clock.h"
 #include "datagrid.h"
 #include "models.h"
@@ -60,7 +61,7 @@ TtongjiForm::TtongjiForm(Store &store, PrintFile print, QWidget *parent)
     ritongjidate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     sellerCbx = new QComboBox(this);
     QString error;
-    sellerCbx->addItems(DaySummary::cashierChoices(store, &error));
+    sellerCbx->addItems(Cashiers::choices(store, &error));
     sellerCbx->setCurrentIndex(0);
     queryBtn = new QPushButton(QStringLiteral("查询"), this);
 

@@ -6,7 +6,7 @@
 
 #include "cashiers.h"
 #include "clock.h"
-#include "printedreports.h"
+#include "reports/printedreports.h"
 #include "store.h"
 
 #include <QFile>

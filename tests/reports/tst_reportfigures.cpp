@@ -4,8 +4,8 @@
 #include "cashiers.h"
 #include "literalsql.h"
 #include "money.h"
-#include "reportfigures.h"
-#include "reportformat.h"
+#include "reports/reportfigures.h"
+#include "reports/reportformat.h"
 #include "reportshop.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 // report as PDF read back with pdftotext, the figures as CSV, and the refusals.
 
 #include "clock.h"
-#include "printedreports.h"
+#include "reports/printedreports.h"
 #include "reportshop.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 // both stored date forms, the day report's bytes and how it reaches the printer, and
 // the view-password gate.
 
+#include "cashiers.h"
 #include "clock.h"
 #include "datagrid.h"
 #include "daysummary.h"
@@ -129,7 +130,7 @@ private slots:
         QTest::addColumn<QStringList>("orders");
         QTest::addColumn<QStringList>("goods");  // bcode:shuliang:jine
 
-        QTest::newRow("all cashiers") << QDate(2024, 5, 12) << DaySummary::allCashiers() << u"3"_s << u"2.5"_s
+        QTest::newRow("all cashiers") << QDate(2024, 5, 12) << Cashiers::all() << u"3"_s << u"2.5"_s
                                       << u"￥25.50"_s
                                       << QStringList{u"40512100000"_s, u"40512110000"_s, u"40512183000"_s}
                                       << QStringList{u"6901:2.5:25.5"_s, u"6902:0:0"_s};
@@ -228,7 +229,7 @@ private slots:
     {
         TestShop shop;
         shop.exec(u"insert into seller(seller,pass,admin) values('阿明','',0)"_s);
-        QCOMPARE(DaySummary::cashierChoices(shop.store()),
+        QCOMPARE(Cashiers::choices(shop.store()),
                  (QStringList{u"所有收银员"_s, u"店长"_s, u"收银员"_s, u"阿明"_s}));
     }
 
