@@ -12,23 +12,107 @@ long double roundEven(long double v)
 {
     return std::nearbyintl(v);
 }
+
+// The count's range as long doubles: 2^63 is exact, so the test is exact too.
+constexpr long double kUnitsEnd = 9223372036854775808.0L;
+
+std::optional<int64_t> unitsOf(long double scaledRounded)
+{
+    if (!std::isfinite(scaledRounded) || scaledRounded >= kUnitsEnd || scaledRounded < -kUnitsEnd)
+        return std::nullopt;
+    return static_cast<int64_t>(scaledRounded);
 }
+
+Money saturated(long double scaledRounded)
+{
+    if (std::isnan(scaledRounded))
+        return {};
+    if (const auto u = unitsOf(scaledRounded))
+        return Money::fromUnits(*u);
+    return Money::fromUnits(scaledRounded > 0 ? INT64_MAX : INT64_MIN);
+}
+
+} // namespace
 
 Money Money::fromDouble(double v)
 {
     // The product in double lands exactly on .5 for decimal halves like 0.00025,
     // so those go to the even count as a decimal tie should.
-    if (!std::isfinite(v))
-        return {};
-    return fromUnits(static_cast<int64_t>(std::nearbyint(v * double(Scale))));
+    return saturated(std::nearbyint(v * double(Scale)));
 }
 
 Money Money::fromLongDouble(long double v)
 {
-    if (!std::isfinite(v))
-        return {};
-    return fromUnits(static_cast<int64_t>(roundEven(v * Scale)));
+    return saturated(roundEven(v * Scale));
 }
+
+std::optional<Money> Money::checked(long double v)
+{
+    const auto u = unitsOf(roundEven(v * Scale));
+    return u ? std::optional<Money>(fromUnits(*u)) : std::nullopt;
+}
+
+namespace Bounds {
+
+namespace {
+double g_maxQuantity = DefaultMaxQuantity;
+
+Read readBounded(const QString &text, double limit, double *out)
+{
+    if (text.trimmed().isEmpty())
+        return Read::Empty;
+    double v = 0;
+    if (!parseNumber(text, &v))
+        return Read::NotANumber;
+    if (!(v >= 0 && v <= limit))
+        return Read::OutOfRange;
+    if (out)
+        *out = v == 0 ? 0.0 : v;  // no "-0"
+    return Read::Ok;
+}
+} // namespace
+
+double maxQuantity()
+{
+    return g_maxQuantity;
+}
+
+void setMaxQuantity(double limit)
+{
+    g_maxQuantity = std::isfinite(limit) && limit > 0 && limit <= 1e9 ? limit : DefaultMaxQuantity;
+}
+
+Read money(const QString &text, double *out)
+{
+    return readBounded(text, MaxMoney, out);
+}
+
+Read quantity(const QString &text, double *out)
+{
+    return readBounded(text, g_maxQuantity, out);
+}
+
+bool moneyInRange(double v)
+{
+    return v >= 0 && v <= MaxMoney;
+}
+
+bool quantityInRange(double v)
+{
+    return v >= 0 && v <= g_maxQuantity;
+}
+
+QString moneyOutOfRangeText()
+{
+    return QStringLiteral("金额超出范围（最多%1位整数），请重新输入").arg(MoneyDigits);
+}
+
+QString quantityOutOfRangeText()
+{
+    return QStringLiteral("数量超出范围（最多%1），请重新输入").arg(formatQty(g_maxQuantity));
+}
+
+} // namespace Bounds
 
 Money Money::fromText(const QString &text)
 {

@@ -14,7 +14,14 @@ namespace {
 
 QString engineError(sqlite3 *db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    if (!db)
+        return QStringLiteral("out of memory");
+    // Still locked by another program after the busy timeout: the cashier can act on
+    // this, not on the engine's English.
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return Store::busyText();
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 QString normalizedName(const QString &name)
@@ -164,7 +171,7 @@ std::unique_ptr<Store> Store::openWithKey(const QString &dbFile, const QByteArra
         err = engineError(s->m_db);
         return nullptr;
     }
-    sqlite3_busy_timeout(s->m_db, busyTimeoutMs());
+    s->setBusyTimeout(busyTimeoutMs());
     sqlite3_extended_result_codes(s->m_db, 0);
     // One read proves the key (a wrong key reads as "file is encrypted or is not a database").
     bool ok = false;
@@ -259,6 +266,16 @@ Rows Store::select(const QString &sql, const QVariantMap &params, bool *ok)
     if (!q.lastError().isEmpty() && ok)
         *ok = false;
     return r;
+}
+
+void Store::setBusyTimeout(int ms)
+{
+    sqlite3_busy_timeout(m_db, ms);
+}
+
+QString Store::busyText()
+{
+    return QStringLiteral("数据库正忙，请稍后再试");
 }
 
 qint64 Store::lastInsertId() const

@@ -43,6 +43,10 @@ public:
 
     static QString defaultFileName() { return QStringLiteral("dat.db"); }
     static int busyTimeoutMs() { return 8000; }
+    // How long a statement waits for another program's lock (tests shorten it).
+    void setBusyTimeout(int ms);
+    // The message of a statement that still found the store locked after the wait.
+    static QString busyText();
 
     // Runs one statement to its end. False on error (see lastError()).
     bool exec(const QString &sql, const QVariantMap &params = {});

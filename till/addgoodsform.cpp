@@ -1,5 +1,6 @@
 #include "addgoodsform.h"
 
+#include "money.h"
 #include "msgbox.h"
 #include "store.h"
 
@@ -50,9 +51,9 @@ TaddgoodsForm::TaddgoodsForm(Store &store, QWidget *parent) : QDialog(parent), m
     barcodeinputEdit->setMaxLength(20);
     nameEdit = new QLineEdit(this);
     nameEdit->setMaxLength(100);
-    priceEdit = numberField(this, 99999999.99, 2);
+    priceEdit = numberField(this, Bounds::MaxMoney, 2);
     priceEdit->setPrefix(QStringLiteral("￥"));
-    price2Edit = numberField(this, 99999999.99, 2);
+    price2Edit = numberField(this, Bounds::MaxMoney, 2);
     price2Edit->setPrefix(QStringLiteral("￥"));
     amountEdit = numberField(this, 999999, 2);
     amountEdit->setSingleStep(1);

@@ -124,6 +124,12 @@ DiscountCalc::Reaction DiscountCalc::collectLeft()
         r.focus = Focus::Collect;
         return r;
     }
+    if (!Bounds::moneyInRange(collect)) {
+        r.message = Bounds::moneyOutOfRangeText();
+        r.focus = Focus::Collect;
+        collectText.clear();
+        return r;
+    }
     collectText = formatC2(collect);
     collect = collectText.toDouble();
     const double base = m_setup.zhekou_qian;
@@ -145,7 +151,7 @@ DiscountCalc::Result DiscountCalc::confirm(SaleLines &lines, const DiscountHooks
     if (collectText.isEmpty())
         return res;
     double collect = 0;
-    if (!parseNumber(collectText, &collect))
+    if (Bounds::money(collectText, &collect) != Bounds::Read::Ok)
         return res;
     const QString rate = QString::asprintf("%.0f", dis_rate);
     res.applied = true;
@@ -204,13 +210,23 @@ QString info(const SaleLine &line)
            + line[SaleLine::Price] + QLatin1Char('\n') + QStringLiteral("数量：") + line[SaleLine::Qty];
 }
 
+QString outOfRangeText(const QString &text)
+{
+    double q = 0;
+    return Bounds::quantity(text, &q) == Bounds::Read::OutOfRange ? Bounds::quantityOutOfRangeText()
+                                                                   : Bounds::moneyOutOfRangeText();
+}
+
 Outcome apply(SaleLines &lines, int row, const QString &text, bool ismember)
 {
     if (text.isEmpty())
         return Outcome::Empty;
     double q = 0;
-    if (!parseNumber(text, &q))
-        return Outcome::Bad;
+    switch (Bounds::quantity(text, &q)) {
+    case Bounds::Read::Ok: break;
+    case Bounds::Read::OutOfRange: return Outcome::TooLarge;
+    default: return Outcome::Bad;
+    }
     if (row < 0 || row >= lines.size())
         return Outcome::Empty;
     if (q == 0) {
@@ -229,9 +245,12 @@ Outcome apply(SaleLines &lines, int row, const QString &text, bool ismember)
             line[SaleLine::Rate].isEmpty() ? 100.0L : oldAmount / oldQty / unit * 100.0L;
         amount = static_cast<long double>(q) * unit * ratio / 100.0L;
     }
+    const double cost = q * StrToFloatEx(line[SaleLine::UnitCost]);
+    if (!Bounds::moneyInRange(std::fabs(static_cast<double>(amount))) || !Bounds::moneyInRange(std::fabs(cost)))
+        return Outcome::TooLarge;
     line[SaleLine::Qty] = text;
     line[SaleLine::Amount] = formatQty(static_cast<double>(amount));
-    line[SaleLine::CostAmount] = formatMoney(q * StrToFloatEx(line[SaleLine::UnitCost]));
+    line[SaleLine::CostAmount] = formatMoney(cost);
     return Outcome::Changed;
 }
 

@@ -56,9 +56,13 @@ QString info(const SaleLine &line);
 enum class Outcome {
     Empty,    // nothing typed: nothing happens
     Bad,      // not a number: the message, nothing changes
+    TooLarge, // beyond the quantity bound, or the line amount beyond the money bound:
+              // outOfRangeText(), nothing changes
     Removed,  // 0: the line is gone
     Changed,  // quantity, amount and cost amount rewritten (the recount formats them)
 };
+// The message of Outcome::TooLarge for that text.
+QString outOfRangeText(const QString &text);
 // ismember: the till has a member attached (the member price counts where the line has one).
 Outcome apply(SaleLines &lines, int row, const QString &text, bool ismember);
 

@@ -55,6 +55,11 @@ void TgoodsNumForm::OkbtnClick()
         goodNumEdit->clear();
         goodNumEdit->setFocus();
         return;
+    case QuantityLogic::Outcome::TooLarge:
+        Msg::info(this, QuantityLogic::outOfRangeText(goodNumEdit->text()));
+        goodNumEdit->clear();
+        goodNumEdit->setFocus();
+        return;
     case QuantityLogic::Outcome::Removed:
         m_removed = true;
         break;

@@ -64,7 +64,9 @@ void TguadanForm::fill()
     gdListView->clear();
     // A damaged index shows what could be read before the damage; no message.
     for (const HeldEntry &e : m_held.entries()) {
-        auto *item = new QTreeWidgetItem(gdListView, {e.no, e.date, QStringLiteral("￥") + e.sum, e.by});
+        // An entry whose number the till never writes is shown, never opened.
+        const QString date = e.damaged() ? QStringLiteral("（记录已损坏）") : e.date;
+        auto *item = new QTreeWidgetItem(gdListView, {e.no, date, QStringLiteral("￥") + e.sum, e.by});
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
     if (gdListView->topLevelItemCount() > 0)
@@ -97,22 +99,23 @@ void TguadanForm::recallSelected()
     }
     const QString no = item->text(0);
     SaleLines lines;
-    switch (m_held.read(no, &lines)) {
+    QString why;
+    switch (m_held.take(no, &lines, &why)) {
     case HeldSales::Recall::Ok:
-        m_held.remove(no);
         m_recalled = true;
         m_number = no;
         m_lines = lines;
         accept();
         return;
     case HeldSales::Recall::Missing:
-        Msg::info(this, HeldSales::MissingFile);
-        m_held.remove(no);
+        Msg::info(this, why);
         removeSelectedRow();
         return;
     case HeldSales::Recall::Unreadable:
-        // Kept: the file may still be saved by hand.
-        Msg::info(this, HeldSales::UnreadableFile);
+    case HeldSales::Recall::Damaged:
+    case HeldSales::Recall::Busy:
+        // Kept: a damaged file may still be looked at or saved by hand.
+        Msg::info(this, why);
         return;
     }
 }

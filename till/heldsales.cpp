@@ -1,15 +1,21 @@
 #include "heldsales.h"
 
+#include "goods.h"
+#include "money.h"
 #include "orderno.h"
+#include "store.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,7 +32,29 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
+// One till's turn at the index and the files. A lock left by a till that was killed is
+// taken over once its process is gone.
+class Turn {
+public:
+    Turn(const QString &path, int timeoutMs)
+        : m_lock(path)
+    {
+        m_lock.setStaleLockTime(30000);
+        m_ok = m_lock.tryLock(timeoutMs);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QLockFile m_lock;
+    bool m_ok = false;
+};
+
 } // namespace
+
+bool HeldEntry::damaged() const
+{
+    return !HeldSales::validNumber(no);
+}
 
 HeldSales::HeldSales(const QString &folder)
     : m_folder(folder)
@@ -35,14 +63,66 @@ HeldSales::HeldSales(const QString &folder)
         m_folder += QLatin1Char('/');
 }
 
+bool HeldSales::validNumber(const QString &no)
+{
+    if (no.size() != 11)
+        return false;
+    for (QChar c : no)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 QString HeldSales::indexPath() const
 {
     return m_folder + QStringLiteral("hlist.xml");
 }
 
+QString HeldSales::lockPath() const
+{
+    return m_folder + QStringLiteral("hlist.xml.lock");
+}
+
 QString HeldSales::filePath(const QString &no) const
 {
-    return m_folder + no + QStringLiteral(".txt");
+    return validNumber(no) ? m_folder + no + QStringLiteral(".txt") : QString();
+}
+
+QString HeldSales::checkLines(Store &store, SaleLines *lines)
+{
+    for (SaleLine &line : *lines) {
+        const QString what = QStringLiteral("商品") + line[SaleLine::Name] + QStringLiteral("：");
+        double q = 0;
+        if (Bounds::quantity(line[SaleLine::Qty], &q) != Bounds::Read::Ok)
+            return what + QStringLiteral("数量") + line[SaleLine::Qty] + QStringLiteral("无效");
+        if (Bounds::money(line[SaleLine::Amount], nullptr) != Bounds::Read::Ok)
+            return what + QStringLiteral("金额") + line[SaleLine::Amount] + QStringLiteral("无效");
+        bool ok = false;
+        const qlonglong id = line[SaleLine::GoodsId].trimmed().toLongLong(&ok);
+        if (!ok)
+            return what + QStringLiteral("商品编号无效");
+        const Rows rows = store.select(QStringLiteral("select * from goods where goods_id=:id"),
+                                       {{QStringLiteral("id"), id}}, &ok);
+        if (!ok)
+            return store.lastError();
+        if (rows.isEmpty())
+            return what + QStringLiteral("商品已不存在（编号") + QString::number(id) + QStringLiteral("）");
+        // What the store says of the goods, as a scan would; the held quantity, rate and
+        // amount stay, and the recount prices the line from them.
+        const GoodsRecord g = GoodsRecord::fromRow(rows, 0);
+        if (!Bounds::moneyInRange(g.price) || !Bounds::moneyInRange(std::max(g.price2, 0.0)))
+            return what + Bounds::moneyOutOfRangeText();
+        line.caption = g.barcode;
+        line[SaleLine::Name] = g.name;
+        line[SaleLine::Price] = formatMoney(g.price);
+        line[SaleLine::MemberPrice] = g.price2 > 0 ? formatMoney(g.price2) : QString();
+        line[SaleLine::UnitCost] = g.costprice;
+        line[SaleLine::CostAmount] = formatMoney(q * StrToFloatEx(g.costprice));
+        line[SaleLine::IfDis] = g.ifdis;
+        line[SaleLine::IfAddup] = g.ifaddup;
+        line[SaleLine::GoodsId] = g.goodsId;
+    }
+    return {};
 }
 
 QByteArray HeldSales::encode(const SaleLines &lines)
@@ -154,6 +234,12 @@ bool HeldSales::saveIndex(const Index &index, QString *error) const
 QString HeldSales::hold(const SaleLines &lines, const QString &sum, const QString &cashier, const QDateTime &now,
                         QString *error)
 {
+    const Turn turn(lockPath(), m_lockTimeoutMs);
+    if (!turn.ok()) {
+        if (error)
+            *error = BusyText;
+        return {};
+    }
     Index index;
     bool exists = false;
     QString why;
@@ -201,17 +287,65 @@ QList<HeldEntry> HeldSales::entries(bool *ok) const
     return out;
 }
 
-HeldSales::Recall HeldSales::read(const QString &no, SaleLines *lines) const
+HeldSales::Recall HeldSales::read(const QString &no, SaleLines *lines, QString *why) const
 {
+    if (!validNumber(no)) {
+        if (why)
+            *why = DamagedEntry;
+        return Recall::Damaged;
+    }
     QFile f(filePath(no));
-    if (!f.exists())
+    if (!f.exists()) {
+        if (why)
+            *why = MissingFile;
         return Recall::Missing;
-    if (!f.open(QIODevice::ReadOnly))
+    }
+    SaleLines read;
+    if (!f.open(QIODevice::ReadOnly) || !decode(f.readAll(), &read)) {
+        if (why)
+            *why = UnreadableFile;
         return Recall::Unreadable;
-    return decode(f.readAll(), lines) ? Recall::Ok : Recall::Unreadable;
+    }
+    if (m_check) {
+        const QString problem = m_check(&read);
+        if (!problem.isEmpty()) {
+            if (why)
+                *why = DamagedFile + problem;
+            return Recall::Damaged;
+        }
+    }
+    if (lines)
+        *lines = read;
+    return Recall::Ok;
+}
+
+HeldSales::Recall HeldSales::take(const QString &no, SaleLines *lines, QString *why)
+{
+    const Turn turn(lockPath(), m_lockTimeoutMs);
+    if (!turn.ok()) {
+        if (why)
+            *why = BusyText;
+        return Recall::Busy;
+    }
+    const Recall r = read(no, lines, why);
+    // Another till may have taken it a moment ago: its entry goes as well.
+    if (r == Recall::Ok || r == Recall::Missing)
+        removeLocked(no, nullptr);
+    return r;
 }
 
 bool HeldSales::remove(const QString &no, QString *error)
+{
+    const Turn turn(lockPath(), m_lockTimeoutMs);
+    if (!turn.ok()) {
+        if (error)
+            *error = BusyText;
+        return false;
+    }
+    return removeLocked(no, error);
+}
+
+bool HeldSales::removeLocked(const QString &no, QString *error)
 {
     Index index;
     bool exists = false;
@@ -224,7 +358,7 @@ bool HeldSales::remove(const QString &no, QString *error)
             ok = saveIndex(index, &why);
     }
     const QString file = filePath(no);
-    if (QFileInfo::exists(file) && !QFile::remove(file)) {
+    if (!file.isEmpty() && QFileInfo::exists(file) && !QFile::remove(file)) {
         ok = false;
         why = QStringLiteral("无法删除 ") + file;
     }

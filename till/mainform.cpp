@@ -481,6 +481,7 @@ bool TmainForm::smsOnline() const
 void TmainForm::readIni()
 {
     TillIni::read(settings);
+    Bounds::setMaxQuantity(settings.maxqty);
     applyPlacement();
     PrinterSettings p;
     p.dayin = settings.dayin;
@@ -492,8 +493,8 @@ void TmainForm::readIni()
 void TmainForm::applyPlacement()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->size() : QSize(1024, 768);
-    const TillIni::Placement p = TillIni::placement(settings, screenSize);
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const TillIni::Placement p = TillIni::placement(settings, available);
     if (p.maximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
@@ -648,6 +649,14 @@ bool TmainForm::checkTender()
     if (tendered.isEmpty() || m_lines.isEmpty()) {
         receivemoneyEdit->clear();
         barcodeinputEdit->setFocus();
+        return false;
+    }
+    double given = 0;
+    if (Bounds::money(tendered, &given) == Bounds::Read::OutOfRange) {
+        Msg::info(this, Bounds::moneyOutOfRangeText());
+        receivemoneyEdit->clear();
+        receivemoneyEdit->setFocus();
+        saleStage = 2;
         return false;
     }
     const Money change = Money::fromText(tendered) - Money::fromText(realmoneyEdit->text());
@@ -917,6 +926,7 @@ void TmainForm::guadan()
 void TmainForm::openGuadanForm()
 {
     HeldSales held(programDir);
+    held.setCheck([this](SaleLines *lines) { return HeldSales::checkLines(m_store, lines); });
     TguadanForm dlg(held, this);
     dlg.exec();
     if (dlg.recalled())

@@ -2,7 +2,10 @@
 
 #include "barcodelookup.h"
 #include "clock.h"
+#include "money.h"
 #include "store.h"
+
+#include <cmath>
 
 namespace QuickEntry {
 
@@ -54,6 +57,11 @@ std::optional<GoodsRecord> insert(Store &store, const NewGoods &g, QString *erro
     if (g.barcode.trimmed().isEmpty()) {
         if (error)
             *error = emptyBarcodeText();
+        return std::nullopt;
+    }
+    if (!Bounds::moneyInRange(g.price) || !Bounds::moneyInRange(g.price2) || !std::isfinite(g.amount)) {
+        if (error)
+            *error = Bounds::moneyOutOfRangeText();
         return std::nullopt;
     }
     Query q(store, QStringLiteral("insert into goods(barcode,name,price,price2,amount,class_name,in_date,ifdis,"

@@ -234,8 +234,9 @@ bool TrefundForm::goodsNumExit()
     if (m_lookedUp.isEmpty() || qty == m_pricedQty)
         return true;
     QString money;
-    if (!RefundLogic::lineMoney(m_unitPrice, qty, &money)) {
-        Msg::info(this, RefundLogic::BadNumber);
+    const QString bad = RefundLogic::lineMoney(m_unitPrice, qty, &money);
+    if (!bad.isEmpty()) {
+        Msg::info(this, bad);
         goodsNumEdit->setFocus();
         return false;
     }
@@ -258,8 +259,11 @@ void TrefundForm::goodsOkBtnClick()
         return;
     double qty = 0;
     double money = 0;
-    if (!parseNumber(goodsNumEdit->text(), &qty) || !parseNumber(totalEdit->text(), &money)) {
-        Msg::info(this, RefundLogic::BadNumber);
+    QString bad = RefundLogic::checkQuantity(goodsNumEdit->text(), &qty);
+    if (bad.isEmpty())
+        bad = RefundLogic::checkMoney(totalEdit->text(), &money);
+    if (!bad.isEmpty()) {
+        Msg::info(this, bad);
         return;
     }
     line->qtyText = goodsNumEdit->text();

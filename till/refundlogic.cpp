@@ -114,15 +114,37 @@ std::optional<RefundLine> itemOf(Store &store, const QString &code)
     return line;
 }
 
-bool lineMoney(double unitPrice, const QString &qtyText, QString *money)
+QString checkQuantity(const QString &qtyText, double *qty)
+{
+    switch (Bounds::quantity(qtyText, qty)) {
+    case Bounds::Read::Ok: return {};
+    case Bounds::Read::OutOfRange: return Bounds::quantityOutOfRangeText();
+    default: return BadNumber;
+    }
+}
+
+QString checkMoney(const QString &moneyText, double *money)
+{
+    switch (Bounds::money(moneyText, money)) {
+    case Bounds::Read::Ok: return {};
+    case Bounds::Read::OutOfRange: return Bounds::moneyOutOfRangeText();
+    default: return BadNumber;
+    }
+}
+
+QString lineMoney(double unitPrice, const QString &qtyText, QString *money)
 {
     double q = 0;
-    if (!parseNumber(qtyText, &q))
-        return false;
+    const QString bad = checkQuantity(qtyText, &q);
+    if (!bad.isEmpty())
+        return bad;
     const long double units = std::nearbyintl(std::nearbyintl(static_cast<long double>(unitPrice) * 10000.0L) * q);
+    const double value = static_cast<double>(units / 10000.0L);
+    if (!Bounds::moneyInRange(value))
+        return Bounds::moneyOutOfRangeText();
     if (money)
-        *money = formatMoney(static_cast<double>(units / 10000.0L));
-    return true;
+        *money = formatMoney(value);
+    return {};
 }
 
 RefundTotals totals(const QList<RefundLine> &lines)
@@ -145,8 +167,9 @@ RefundOutcome record(Store &store, const RefundRequest &request, const QDateTime
 {
     // Everything typed is read before anything is written.
     double money = 0;
-    if (!parseNumber(request.moneyText, &money))
-        return fail(BadNumber);
+    QString bad = checkMoney(request.moneyText, &money);
+    if (!bad.isEmpty())
+        return fail(bad);
     struct Ticked {
         const RefundLine *line;
         double qty;
@@ -157,8 +180,11 @@ RefundOutcome record(Store &store, const RefundRequest &request, const QDateTime
         if (!l.ticked)
             continue;
         Ticked t{&l, 0, 0};
-        if (!parseNumber(l.qtyText, &t.qty) || !parseNumber(l.moneyText, &t.money))
-            return fail(BadNumber);
+        bad = checkQuantity(l.qtyText, &t.qty);
+        if (bad.isEmpty())
+            bad = checkMoney(l.moneyText, &t.money);
+        if (!bad.isEmpty())
+            return fail(bad);
         ticked.append(t);
     }
 

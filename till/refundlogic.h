@@ -63,8 +63,13 @@ std::optional<double> priceOf(Store &store, const QString &code);
 std::optional<RefundLine> itemOf(Store &store, const QString &code);
 
 // Money for `qtyText` pieces at `unitPrice`, to 1/10000 (ties to even), as "0.00".
-// False when the quantity is not a number.
-bool lineMoney(double unitPrice, const QString &qtyText, QString *money);
+// Empty when done; else the message: a quantity that is not a number, or a quantity
+// or money beyond the bounds of a typed number.
+QString lineMoney(double unitPrice, const QString &qtyText, QString *money);
+// A typed quantity or amount of a refund line, within the bounds: empty when good,
+// else the message; the value in *out.
+QString checkQuantity(const QString &qtyText, double *qty);
+QString checkMoney(const QString &moneyText, double *money);
 
 // Sum of the ticked lines' quantities (shortest form) and money ("0.00").
 RefundTotals totals(const QList<RefundLine> &lines);

@@ -4,6 +4,8 @@
 #include "orderno.h"
 #include "store.h"
 
+#include <cmath>
+
 namespace {
 const QString kInsertOrder = QStringLiteral(
     "insert into orderlist(order_id,card_id,total_cost,total_money,seller,sales_id,order_date) "
@@ -34,9 +36,28 @@ Money salePoints(Money settled, Money noaddup, int addRate)
     return Money::fromLongDouble((settled - noaddup).toLongDouble() / rate);
 }
 
+QString outOfBounds(const SaleRecord &sale)
+{
+    if (!Bounds::moneyInRange(std::abs(sale.settled.toDouble())))
+        return Bounds::moneyOutOfRangeText();
+    for (const SaleLine &line : sale.lines) {
+        double q = 0;
+        if (!parseNumber(line[SaleLine::Qty], &q) || !Bounds::quantityInRange(q))
+            return Bounds::quantityOutOfRangeText();
+        if (!Bounds::moneyInRange(std::abs(StrToFloatEx(line[SaleLine::Amount])))
+            || !Bounds::moneyInRange(std::abs(StrToFloatEx(line[SaleLine::CostAmount]))))
+            return Bounds::moneyOutOfRangeText();
+    }
+    return {};
+}
+
 SettlementOutcome record(Store &store, const SaleRecord &sale, const QDateTime &now)
 {
     SettlementOutcome out;
+    // Checked before anything is written, whatever the way the lines came in.
+    out.error = outOfBounds(sale);
+    if (!out.error.isEmpty())
+        return out;
     auto fail = [&]() {
         out.ok = false;
         out.orderNo.clear();

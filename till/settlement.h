@@ -37,6 +37,9 @@ namespace Settlement {
 Money costTotal(const SaleLines &lines);
 // Points of a sale: (settled - noaddup) / addRate, to 1/10000 (ties to even).
 Money salePoints(Money settled, Money noaddup, int addRate);
+// Why the sale cannot be recorded as it stands: a quantity or an amount beyond what a
+// shop can mean (see Bounds); empty when it can.
+QString outOfBounds(const SaleRecord &sale);
 // Records the sale stamped with `now`. Nothing is written unless everything is.
 SettlementOutcome record(Store &store, const SaleRecord &sale, const QDateTime &now);
 

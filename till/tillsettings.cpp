@@ -3,6 +3,7 @@
 #include "ini.h"
 #include "paths.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace TillIni {
@@ -58,6 +59,10 @@ void read(TillSettings &s, const IniFile &ini)
     s.rounding.s4r5 = ini.boolValue(sec, QStringLiteral("opt1"), false);
     s.rounding.s4r52 = ini.boolValue(sec, QStringLiteral("opt2"), false);
     s.rounding.moling = ini.boolValue(sec, QStringLiteral("opt3"), false);
+    // Not in the settings dialog: a shop selling by the gram may raise it by hand.
+    bool ok = false;
+    const double maxqty = ini.value(sec, QStringLiteral("maxqty")).toDouble(&ok);
+    s.maxqty = ok && maxqty > 0 && maxqty <= 1e9 ? maxqty : Bounds::DefaultMaxQuantity;
     s.maximized = ini.boolValue(sec, QStringLiteral("maximized"), false);
     s.width = optionalInt(ini, QStringLiteral("width"));
     s.height = optionalInt(ini, QStringLiteral("Height"));
@@ -70,16 +75,24 @@ void read(TillSettings &s)
     read(s, IniFile::load(path()));
 }
 
-Placement placement(const TillSettings &s, const QSize &screen)
+Placement placement(const TillSettings &s, const QRect &available)
 {
     Placement p;
     p.maximized = s.maximized;
-    const int w = s.width.value_or(int(std::lround(screen.width() * 0.8)));
-    const int h = s.height.value_or(int(std::lround(screen.height() * 0.8)));
-    const int top = s.top.value_or((screen.height() - h) / 2);
-    const int left = s.left.value_or((screen.width() - w) / 2);
-    p.geometry = QRect(left, top, w, h);
+    const QSize screen = available.size();
+    const int w = std::clamp(s.width.value_or(int(std::lround(screen.width() * 0.8))), 1, std::max(screen.width(), 1));
+    const int h =
+        std::clamp(s.height.value_or(int(std::lround(screen.height() * 0.8))), 1, std::max(screen.height(), 1));
+    const int top = s.top.value_or((screen.height() - h) / 2 + available.top());
+    const int left = s.left.value_or((screen.width() - w) / 2 + available.left());
+    p.geometry = QRect(std::clamp(left, available.left(), available.left() + screen.width() - w),
+                       std::clamp(top, available.top(), available.top() + screen.height() - h), w, h);
     return p;
+}
+
+Placement placement(const TillSettings &s, const QSize &screen)
+{
+    return placement(s, QRect(QPoint(0, 0), screen));
 }
 
 bool writePlacement(const QString &file, bool maximized, const QRect &geometry, QString *error)

@@ -32,6 +32,7 @@ struct TillSettings {
     int morethan = 100;      // ... above this many yuan
     QString mobile;          // ... to this number
     PricingOptions rounding; // opt1, opt2, opt3
+    double maxqty = Bounds::DefaultMaxQuantity;  // the largest quantity one line may have
 
     bool maximized = false;
     std::optional<int> width, height, top, left;
@@ -51,7 +52,10 @@ struct Placement {
     bool maximized = false;
     QRect geometry;  // position of the frame, size of the window
 };
-// Window size and position from the settings, with the defaults for a screen.
+// Window size and position from the settings, with the defaults for a screen. The
+// stored size and position are clamped to the available part of the screen, so a
+// damaged or foreign file cannot ask for a window no screen can hold.
+Placement placement(const TillSettings &s, const QRect &available);
 Placement placement(const TillSettings &s, const QSize &screen);
 
 // Written when the till closes: maximized, Height, Width, Top1, Left1.

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 class TestHelpers : public QObject {
     Q_OBJECT
 private slots:
@@ -19,6 +22,10 @@ private slots:
     void strToFloatEx();
     void moneyFromDouble_data();
     void moneyFromDouble();
+    void moneyChecked_data();
+    void moneyChecked();
+    void typedBounds_data();
+    void typedBounds();
     void fixedText_data();
     void fixedText();
     void qtyText_data();
@@ -106,6 +113,78 @@ void TestHelpers::moneyFromDouble()
     QFETCH(double, value);
     QFETCH(qint64, units);
     QCOMPARE(qint64(Money::fromDouble(value).units()), units);
+}
+
+void TestHelpers::moneyChecked_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<qint64>("saturated");  // what the unchecked conversion gives
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("plain") << 12.5 << true << qint64(125000);
+    QTest::newRow("largest shop amount") << 99999999.99 << true << qint64(999999999900);
+    QTest::newRow("just beyond the count") << 922337203685478.0 << false << std::numeric_limits<qint64>::max();
+    QTest::newRow("20 digits") << 99999999999999999999.0 << false << std::numeric_limits<qint64>::max();
+    QTest::newRow("negative 20 digits") << -1e20 << false << std::numeric_limits<qint64>::min();
+    QTest::newRow("1e308") << 1e308 << false << std::numeric_limits<qint64>::max();
+    QTest::newRow("infinity") << inf << false << std::numeric_limits<qint64>::max();
+    QTest::newRow("nan") << std::nan("") << false << qint64(0);
+}
+
+void TestHelpers::moneyChecked()
+{
+    QFETCH(double, value);
+    QFETCH(bool, fits);
+    QFETCH(qint64, saturated);
+    const std::optional<Money> m = Money::checked(value);
+    QCOMPARE(m.has_value(), fits);
+    if (m)
+        QCOMPARE(qint64(m->units()), saturated);
+    // Never a wrapped count of the other sign.
+    QCOMPARE(qint64(Money::fromDouble(value).units()), saturated);
+    QCOMPARE(qint64(Money::fromLongDouble(value).units()), saturated);
+    // Sums stop at the ends.
+    const Money top = Money::fromUnits(std::numeric_limits<qint64>::max());
+    QCOMPARE((top + Money::fromDouble(1)).units(), top.units());
+    QCOMPARE((-top - Money::fromDouble(5)).units(), std::numeric_limits<qint64>::min());
+}
+
+void TestHelpers::typedBounds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("asMoney");
+    QTest::addColumn<int>("asQuantity");
+    using R = Bounds::Read;
+    QTest::newRow("plain") << "12.5" << int(R::Ok) << int(R::Ok);
+    QTest::newRow("zero") << "0" << int(R::Ok) << int(R::Ok);
+    QTest::newRow("8 digits") << "99999999.99" << int(R::Ok) << int(R::OutOfRange);
+    QTest::newRow("9 digits") << "100000000" << int(R::OutOfRange) << int(R::OutOfRange);
+    QTest::newRow("quantity limit") << "99999" << int(R::Ok) << int(R::Ok);
+    QTest::newRow("above quantity limit") << "99999.5" << int(R::Ok) << int(R::OutOfRange);
+    QTest::newRow("20 digits") << "99999999999999999999" << int(R::OutOfRange) << int(R::OutOfRange);
+    QTest::newRow("1e308") << "1e308" << int(R::OutOfRange) << int(R::OutOfRange);
+    QTest::newRow("1e999") << "1e999" << int(R::NotANumber) << int(R::NotANumber);
+    QTest::newRow("negative") << "-5" << int(R::OutOfRange) << int(R::OutOfRange);
+    QTest::newRow("nan") << "nan" << int(R::NotANumber) << int(R::NotANumber);
+    QTest::newRow("inf") << "inf" << int(R::NotANumber) << int(R::NotANumber);
+    QTest::newRow("hex") << "0x10" << int(R::NotANumber) << int(R::NotANumber);
+    QTest::newRow("two dots") << "1..5" << int(R::NotANumber) << int(R::NotANumber);
+    QTest::newRow("empty") << " " << int(R::Empty) << int(R::Empty);
+}
+
+void TestHelpers::typedBounds()
+{
+    QFETCH(QString, text);
+    double v = -1;
+    QTEST(int(Bounds::money(text, &v)), "asMoney");
+    QTEST(int(Bounds::quantity(text, &v)), "asQuantity");
+    QVERIFY(std::isfinite(v));
+    // The shop may set its own quantity limit.
+    Bounds::setMaxQuantity(200000);
+    QCOMPARE(Bounds::quantity(QStringLiteral("150000"), nullptr), Bounds::Read::Ok);
+    QVERIFY(Bounds::quantityOutOfRangeText().contains(QStringLiteral("200000")));
+    Bounds::setMaxQuantity(0);  // nonsense gives the default back
+    QCOMPARE(Bounds::maxQuantity(), Bounds::DefaultMaxQuantity);
 }
 
 void TestHelpers::fixedText_data()

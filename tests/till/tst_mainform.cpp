@@ -11,6 +11,8 @@
 #include "msgbox.h"
 #include "startup.h"
 #include "testshop.h"
+
+#include <QScreen>
 #include "textfile.h"
 #include "tillwindow.h"
 
@@ -75,6 +77,7 @@ private slots:
     void smsLoginFailed();
     void memberPanelsFollowWidth();
     void placementSavedOnClose();
+    void hugeWindowSizeStartsNormally();
 };
 
 void TestMainForm::startUp()
@@ -742,6 +745,23 @@ void TestMainForm::placementSavedOnClose()
     QVERIFY(ini.contains(QStringLiteral("Height=720")) && ini.contains(QStringLiteral("Top1=34"))
             && ini.contains(QStringLiteral("Left1=12")) && ini.contains(QStringLiteral("maximized=0")));
     QVERIFY(ini.contains(QStringLiteral("dayin=0")));
+}
+
+// A damaged checkout.ini asking for a window of ten million pixels: the till starts
+// on the screen and sells.
+void TestMainForm::hugeWindowSizeStartsNormally()
+{
+    Till till("[cash]\r\ndayin=0\r\nwidth=10000000\r\nHeight=10000000\r\ntop1=-10000000\r\nleft1=10000000\r\n");
+    till.shop.addGoods(QStringLiteral("111"), QStringLiteral("苹果"), 3);
+    QVERIFY(till.start());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // At most the screen, or the window's smallest size where the screen is smaller.
+    const QSize most = screen.size().expandedTo(till.form->minimumSizeHint());
+    QVERIFY2(till.form->width() <= most.width() && till.form->height() <= most.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(till.form->width()).arg(till.form->height())));
+    QVERIFY(screen.contains(till.form->pos()));
+    till.scan(QStringLiteral("111"));
+    QCOMPARE(till.lines().size(), 1);
 }
 
 QTEST_MAIN(TestMainForm)

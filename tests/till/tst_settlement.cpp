@@ -54,6 +54,9 @@ private slots:
     void numberForm();
     void failingStatementWritesNothing();
     void missingTableReportsError();
+    void outOfBoundsWritesNothing_data();
+    void outOfBoundsWritesNothing();
+    void lockedStoreSaysBusy();
     void dayTotalsAndNotice();
 };
 
@@ -253,6 +256,63 @@ void TestSettlement::missingTableReportsError()
     QVERIFY(!out.error.isEmpty());
     QVERIFY(!shop.store().inTransaction());
     QCOMPARE(shop.scalar(QStringLiteral("select count(*) from order_detail")).toInt(), 0);
+}
+
+void TestSettlement::outOfBoundsWritesNothing_data()
+{
+    QTest::addColumn<int>("sub");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("quantity");  // the quantity message, else the money one
+    QTest::newRow("quantity of 20 digits") << int(SaleLine::Qty) << "99999999999999999999" << true;
+    QTest::newRow("negative quantity") << int(SaleLine::Qty) << "-5" << true;
+    QTest::newRow("quantity 1e308") << int(SaleLine::Qty) << "1e308" << true;
+    QTest::newRow("quantity not a number") << int(SaleLine::Qty) << "nan" << true;
+    QTest::newRow("amount of 20 digits") << int(SaleLine::Amount) << "99999999999999999999.00" << false;
+    QTest::newRow("cost of 20 digits") << int(SaleLine::CostAmount) << "1e20" << false;
+}
+
+void TestSettlement::outOfBoundsWritesNothing()
+{
+    QFETCH(int, sub);
+    QFETCH(QString, text);
+    QFETCH(bool, quantity);
+    TestShop shop;
+    shop.exec(QStringLiteral("insert into member (card_id, name, addup, buy_times) values ('VIP01', '张三', 10, 1)"));
+    shop.addGoods(QStringLiteral("1"), QStringLiteral("米"), 2, 1, 10);
+    SaleRecord sale = saleOf(shop, {QStringLiteral("1")}, true, QStringLiteral("100"));
+    sale.cardId = QStringLiteral("VIP01");
+    sale.lines[0][static_cast<SaleLine::Sub>(sub)] = text;
+    const SettlementOutcome out = Settlement::record(shop.store(), sale, kNow);
+    QVERIFY(!out.ok);
+    QCOMPARE(out.error, quantity ? Bounds::quantityOutOfRangeText() : Bounds::moneyOutOfRangeText());
+    QCOMPARE(shop.scalar(QStringLiteral("select count(*) from orderlist")).toInt(), 0);
+    QCOMPARE(shop.scalar(QStringLiteral("select amount from goods")).toDouble(), 10.0);
+    QCOMPARE(shop.scalar(QStringLiteral("select addup from member")).toDouble(), 10.0);
+
+    // A settled amount beyond the bound is refused the same way.
+    SaleRecord dear = saleOf(shop, {QStringLiteral("1")});
+    dear.settled = Money::fromDouble(1e12);
+    QCOMPARE(Settlement::record(shop.store(), dear, kNow).error, Bounds::moneyOutOfRangeText());
+    QCOMPARE(shop.scalar(QStringLiteral("select count(*) from orderlist")).toInt(), 0);
+}
+
+// Another program holding the store past the wait: a Chinese message, nothing written,
+// and the same sale goes through once the store is free.
+void TestSettlement::lockedStoreSaysBusy()
+{
+    TestShop shop;
+    shop.addGoods(QStringLiteral("1"), QStringLiteral("米"), 2, 1, 10);
+    const SaleRecord sale = saleOf(shop, {QStringLiteral("1")});
+    auto other = shop.openAnother();
+    QVERIFY(other);
+    QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+    shop.store().setBusyTimeout(100);
+    const SettlementOutcome out = Settlement::record(shop.store(), sale, kNow);
+    QVERIFY(!out.ok);
+    QCOMPARE(out.error, QStringLiteral("数据库正忙，请稍后再试"));
+    QVERIFY(other->exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(shop.scalar(QStringLiteral("select count(*) from orderlist")).toInt(), 0);
+    QVERIFY(Settlement::record(shop.store(), sale, kNow).ok);
 }
 
 void TestSettlement::dayTotalsAndNotice()

@@ -50,6 +50,8 @@ private slots:
     void printPort();
     void placement();
     void placementRoundTrip();
+    void placementClamped_data();
+    void placementClamped();
     void vkCodes_data();
     void vkCodes();
     void vkRoundTrip();
@@ -323,7 +325,36 @@ void TestTillSetup::placement()
     s.width = 1000;
     s.top = -5;
     p = TillIni::placement(s, QSize(1366, 768));
-    QCOMPARE(p.geometry, QRect(183, -5, 1000, 614));
+    QCOMPARE(p.geometry, QRect(183, 0, 1000, 614));  // kept on the screen
+}
+
+void TestTillSetup::placementClamped_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QRect>("geometry");
+    const QRect avail(0, 24, 1366, 744);  // under a panel
+    QTest::newRow("fits") << 900 << 600 << 30 << 40 << QRect(30, 40, 900, 600);
+    QTest::newRow("huge width") << 10000000 << 600 << 30 << 40 << QRect(0, 40, 1366, 600);
+    QTest::newRow("huge height") << 900 << 10000000 << 30 << 40 << QRect(30, 24, 900, 744);
+    QTest::newRow("far off") << 900 << 600 << 2000000000 << -2000000000 << QRect(466, 24, 900, 600);
+    QTest::newRow("negative size") << -5 << 0 << 0 << 0 << QRect(0, 24, 1, 1);
+}
+
+void TestTillSetup::placementClamped()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    TillSettings s;
+    s.width = width;
+    s.height = height;
+    s.left = left;
+    s.top = top;
+    QTEST(TillIni::placement(s, QRect(0, 24, 1366, 744)).geometry, "geometry");
 }
 
 void TestTillSetup::placementRoundTrip()

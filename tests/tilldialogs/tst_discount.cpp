@@ -381,6 +381,15 @@ void TestDiscount::quantity_data()
     QTest::newRow("1..5 refused") << r90 << false << "1..5" << int(O::Bad) << "9.00" << "4.50";
     QTest::newRow(". refused") << r90 << false << "." << int(O::Bad) << "9.00" << "4.50";
     QTest::newRow("empty does nothing") << r90 << false << "" << int(O::Empty) << "9.00" << "4.50";
+    // Beyond what a shop can mean: refused, the line stays as it was.
+    QTest::newRow("20 digits") << r90 << false << "99999999999999999999" << int(O::TooLarge) << "9.00" << "4.50";
+    QTest::newRow("above the limit") << r90 << false << "100000" << int(O::TooLarge) << "9.00" << "4.50";
+    QTest::newRow("negative") << r90 << false << "-5" << int(O::TooLarge) << "9.00" << "4.50";
+    QTest::newRow("1e308") << r90 << false << "1e308" << int(O::TooLarge) << "9.00" << "4.50";
+    QTest::newRow("nan") << r90 << false << "nan" << int(O::Bad) << "9.00" << "4.50";
+    SaleLine dear = line(QStringLiteral("D"), QStringLiteral("99999999.00"), QStringLiteral("1"));
+    dear[SaleLine::Amount] = QStringLiteral("99999999.00");
+    QTest::newRow("amount beyond 8 digits") << dear << false << "2" << int(O::TooLarge) << "99999999.00" << "4.50";
 }
 
 void TestDiscount::quantity()

@@ -4,9 +4,13 @@
 #include "guadanform.h"
 #include "heldsales.h"
 #include "msgbox.h"
+#include "testshop.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -58,6 +62,11 @@ private slots:
     void dialogListsNewestFirstAndRecalls();
     void dialogDeleteAndEscape();
     void dialogMissingFileRemovesDeadEntry();
+    void recallRefusesDamagedLines_data();
+    void recallRefusesDamagedLines();
+    void recallLooksGoodsUpAgain();
+    void hostileNamesNeverTouched();
+    void twoTillsSideBySide();
 };
 
 void TestHeldSales::formatKeepsEveryText()
@@ -311,5 +320,249 @@ void TestHeldSales::dialogMissingFileRemovesDeadEntry()
     QCOMPARE(held.entries().size(), 1);
 }
 
-QTEST_MAIN(TestHeldSales)
+void TestHeldSales::recallRefusesDamagedLines_data()
+{
+    QTest::addColumn<int>("sub");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quantity 1e20") << int(SaleLine::Qty) << "100000000000000000000";
+    QTest::newRow("quantity 1e308") << int(SaleLine::Qty) << "1e308";
+    QTest::newRow("quantity -5") << int(SaleLine::Qty) << "-5";
+    QTest::newRow("quantity nan") << int(SaleLine::Qty) << "nan";
+    QTest::newRow("quantity empty") << int(SaleLine::Qty) << "";
+    QTest::newRow("amount 1e20") << int(SaleLine::Amount) << "1e20";
+    QTest::newRow("amount negative") << int(SaleLine::Amount) << "-3.00";
+    QTest::newRow("unknown goods") << int(SaleLine::GoodsId) << "999999";
+    QTest::newRow("goods id not a number") << int(SaleLine::GoodsId) << "x";
+}
+
+// A held file is untrusted like typed input: refused with a message, and kept with its
+// entry for inspection.
+void TestHeldSales::recallRefusesDamagedLines()
+{
+    QFETCH(int, sub);
+    QFETCH(QString, text);
+    Script script;
+    TestShop shop;
+    const qint64 id = shop.addGoods(QStringLiteral("111"), QStringLiteral("苹果"), 9);
+    SaleLine good = line(QStringLiteral("111"), QStringLiteral("苹果"), QStringLiteral("13.50"));
+    good[SaleLine::GoodsId] = QString::number(id);
+    SaleLine bad = good;
+    bad[static_cast<SaleLine::Sub>(sub)] = text;
+    HeldSales held(shop.path());
+    held.setCheck([&](SaleLines *l) { return HeldSales::checkLines(shop.store(), l); });
+    QString error;
+    const QString no = held.hold({good, bad}, QStringLiteral("1.00"), QStringLiteral("x"), kNoon, &error);
+    QVERIFY(!no.isEmpty());
+    const QByteArray bytes = readAll(held.filePath(no));
+
+    SaleLines back;
+    QString why;
+    QCOMPARE(held.take(no, &back, &why), HeldSales::Recall::Damaged);
+    QVERIFY2(why.startsWith(HeldSales::DamagedFile), qPrintable(why));
+    QVERIFY(back.isEmpty());
+    QCOMPARE(readAll(held.filePath(no)), bytes);
+    QCOMPARE(held.entries().size(), 1);
+
+    // Through the dialog: the message, the row stays, nothing recalled.
+    TguadanForm dlg(held);
+    dlg.recallSelected();
+    QCOMPARE(Msg::takeShown(), QStringList{why});
+    QVERIFY(!dlg.recalled());
+    QCOMPARE(dlg.gdListView->topLevelItemCount(), 1);
+    QVERIFY(QFile::exists(held.filePath(no)));
+}
+
+// What the store says of the goods wins over what the file says; the held quantity and
+// amount stay.
+void TestHeldSales::recallLooksGoodsUpAgain()
+{
+    TestShop shop;
+    const qint64 id = shop.addGoods(QStringLiteral("6901"), QStringLiteral("苹果"), 10, 6.5);
+    SaleLine forged = line(QStringLiteral("FAKE"), QStringLiteral("伪造"), QStringLiteral("13.50"));
+    forged[SaleLine::GoodsId] = QString::number(id);
+    forged[SaleLine::Price] = QStringLiteral("0.01");
+    forged[SaleLine::IfAddup] = QStringLiteral("-1");
+    HeldSales held(shop.path());
+    held.setCheck([&](SaleLines *l) { return HeldSales::checkLines(shop.store(), l); });
+    QString error;
+    const QString no = held.hold({forged}, QStringLiteral("15.00"), QStringLiteral("x"), kNoon, &error);
+    SaleLines back;
+    QCOMPARE(held.take(no, &back), HeldSales::Recall::Ok);
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back[0].caption, QStringLiteral("6901"));
+    QCOMPARE(back[0][SaleLine::Name], QStringLiteral("苹果"));
+    QCOMPARE(back[0][SaleLine::Price], QStringLiteral("10.00"));
+    QCOMPARE(back[0][SaleLine::MemberPrice], QString());
+    QCOMPARE(back[0][SaleLine::IfDis], QStringLiteral("-1"));
+    QCOMPARE(back[0][SaleLine::UnitCost], QStringLiteral("6.5"));
+    QCOMPARE(back[0][SaleLine::CostAmount], QStringLiteral("9.75"));
+    QCOMPARE(back[0][SaleLine::Qty], QStringLiteral("1.5"));
+    QCOMPARE(back[0][SaleLine::Amount], QStringLiteral("13.50"));
+    QVERIFY(!QFile::exists(held.filePath(no)));
+}
+
+// Index entries are untrusted: only an order number names a file.
+void TestHeldSales::hostileNamesNeverTouched()
+{
+    Script script;
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/shop/");
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList names{QStringLiteral("output"), QStringLiteral("../outside"), root.path() + QStringLiteral("/abs"),
+                            QString(), QStringLiteral("4061512000"), QStringLiteral("406151200051"),
+                            QStringLiteral("4061512000a"), QStringLiteral("４０６１５１２０００５")};
+    const QStringList files{folder + QStringLiteral("output.txt"), root.path() + QStringLiteral("/outside.txt"),
+                            root.path() + QStringLiteral("/abs.txt"), folder + QStringLiteral(".txt"),
+                            folder + QStringLiteral("4061512000.txt")};
+    for (const QString &f : files) {
+        QFile out(f);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(HeldSales::encode({line(QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("1.00"))}));
+    }
+    QByteArray xml = "<hlist>";
+    for (const QString &n : names)
+        xml += "<item no=\"" + n.toHtmlEscaped().toUtf8() + "\" date=\"d\" sum=\"1.00\" by=\"x\"/>";
+    xml += "</hlist>";
+    QFile index(folder + QStringLiteral("hlist.xml"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write(xml);
+    index.close();
+
+    HeldSales held(folder);
+    QCOMPARE(held.entries().size(), names.size());
+    for (const HeldEntry &e : held.entries()) {
+        QVERIFY2(e.damaged(), qPrintable(e.no));
+        QVERIFY(held.filePath(e.no).isEmpty());
+        SaleLines back;
+        QString why;
+        QCOMPARE(held.take(e.no, &back, &why), HeldSales::Recall::Damaged);
+        QCOMPARE(why, HeldSales::DamagedEntry);
+        QVERIFY(back.isEmpty());
+    }
+    {
+        // Shown as damaged; Enter tells so and keeps the row.
+        TguadanForm dlg(held);
+        QCOMPARE(dlg.gdListView->topLevelItemCount(), names.size());
+        QCOMPARE(dlg.gdListView->topLevelItem(0)->text(1), QStringLiteral("（记录已损坏）"));
+        dlg.recallSelected();
+        QCOMPARE(Msg::takeShown(), QStringList{HeldSales::DamagedEntry});
+        QCOMPARE(dlg.gdListView->topLevelItemCount(), names.size());
+        // "删除" drops the entry from the list, never a file.
+        while (dlg.gdListView->topLevelItemCount() > 0)
+            dlg.deleteSelected();
+    }
+    QVERIFY(held.entries().isEmpty());
+    for (const QString &f : files)
+        QVERIFY2(QFile::exists(f), qPrintable(f));
+}
+
+namespace {
+
+// One till of twoTillsSideBySide: holds `count` sales tagged with its name and now and
+// then recalls one (its own or the other till's). Prints "H tag" per hold and "T tag"
+// per recall; anything else is a failure.
+int tillWorker(const QString &folder, const QString &name, int count)
+{
+    QTextStream out(stdout);
+    HeldSales held(folder);
+    held.setLockTimeout(30000);
+    QRandomGenerator rng(qHash(name));
+    for (int i = 0; i < count; ++i) {
+        const QString tag = name + QLatin1Char('-') + QString::number(i);
+        QString error;
+        if (held.hold({line(tag, tag, QStringLiteral("1.00"))}, QStringLiteral("1.00"), name,
+                      QDateTime::currentDateTime(), &error)
+                .isEmpty()) {
+            out << "E hold " << error << Qt::endl;
+            return 1;
+        }
+        out << "H " << tag << Qt::endl;
+        if (rng.bounded(3) == 0) {
+            const QList<HeldEntry> entries = held.entries();
+            if (entries.isEmpty())
+                continue;
+            const QString no = entries.at(int(rng.bounded(quint32(entries.size())))).no;
+            SaleLines lines;
+            QString why;
+            switch (held.take(no, &lines, &why)) {
+            case HeldSales::Recall::Ok:
+                out << "T " << lines.value(0).caption << Qt::endl;
+                break;
+            case HeldSales::Recall::Missing:  // the other till took it first
+                break;
+            default:
+                out << "E take " << no << ' ' << why << Qt::endl;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+// Two tills on one program folder, holding and recalling at once: every held sale is
+// either recalled exactly once or still listed with its file, and no file is orphaned.
+void TestHeldSales::twoTillsSideBySide()
+{
+    QTemporaryDir dir;
+    const int count = 100;
+    QList<QProcess *> tills;
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B")}) {
+        auto *p = new QProcess(this);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--till-worker"), dir.path(), name, QString::number(count)});
+        tills << p;
+    }
+    QSet<QString> holds, takes;
+    for (QProcess *p : tills) {
+        QVERIFY(p->waitForFinished(240000));
+        const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(p->exitCode(), 0);
+        for (const QString &l : lines) {
+            QVERIFY2(!l.startsWith(QLatin1Char('E')), qPrintable(l));
+            const QString tag = l.mid(2);
+            if (l.startsWith(QLatin1Char('H')))
+                holds << tag;
+            else {
+                QVERIFY2(!takes.contains(tag), qPrintable(QStringLiteral("recalled twice: ") + tag));
+                takes << tag;
+            }
+        }
+    }
+    QCOMPARE(holds.size(), 2 * count);
+    QVERIFY(!takes.isEmpty());
+
+    HeldSales held(dir.path());
+    bool ok = false;
+    const QList<HeldEntry> entries = held.entries(&ok);
+    QVERIFY(ok);
+    QSet<QString> listed, numbers;
+    for (const HeldEntry &e : entries) {
+        QVERIFY2(!numbers.contains(e.no), qPrintable(e.no));
+        numbers << e.no;
+        SaleLines lines;
+        QCOMPARE(held.read(e.no, &lines), HeldSales::Recall::Ok);
+        listed << lines.value(0).caption;
+    }
+    QVERIFY(!listed.intersects(takes));
+    QCOMPARE(listed + takes, holds);
+    const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    QCOMPARE(files.size(), entries.size());
+    QVERIFY(!QFile::exists(held.lockPath()));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], "--till-worker") == 0) {
+        QCoreApplication app(argc, argv);
+        return tillWorker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestHeldSales tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_heldsales.moc"

@@ -3,6 +3,7 @@
 // written whole or not at all.
 
 #include "clock.h"
+#include "money.h"
 #include "msgbox.h"
 #include "refundform.h"
 #include "refundlogic.h"
@@ -340,6 +341,24 @@ void TestRefund::goodsTabByKeys()
     QCOMPARE(dlg.ListView->topLevelItem(0)->checkState(0), Qt::Unchecked);
     QCOMPARE(dlg.moneyEdit->text(), QStringLiteral("0.00"));
     QCOMPARE(dlg.amountEdit->text(), QStringLiteral("0"));
+
+    // Numbers beyond what a shop can mean are refused as they are typed; nothing is added.
+    dlg.barcodeinputEdit->setFocus();
+    QTest::keyClicks(dlg.barcodeinputEdit, QStringLiteral("333"));
+    QTest::keyClick(dlg.barcodeinputEdit, Qt::Key_Return);
+    QVERIFY(dlg.goodsNumEdit->hasFocus());
+    dlg.goodsNumEdit->selectAll();
+    QTest::keyClicks(dlg.goodsNumEdit, QStringLiteral("99999999999999999999"));
+    QTest::keyClick(dlg.goodsNumEdit, Qt::Key_Return);
+    QCOMPARE(Msg::takeShown(), QStringList{Bounds::quantityOutOfRangeText()});
+    QCOMPARE(dlg.totalEdit->text(), QStringLiteral("2.50"));
+    dlg.goodsNumEdit->setText(QStringLiteral("2"));
+    QTest::keyClick(dlg.goodsNumEdit, Qt::Key_Return);
+    QCOMPARE(dlg.totalEdit->text(), QStringLiteral("5.00"));
+    dlg.totalEdit->setText(QStringLiteral("99999999999999999999"));
+    dlg.goodsOkBtnClick();
+    QCOMPARE(Msg::takeShown(), QStringList{Bounds::moneyOutOfRangeText()});
+    QCOMPARE(dlg.ListView->topLevelItemCount(), 1);
 }
 
 void TestRefund::lineMoney_data()
@@ -358,36 +377,55 @@ void TestRefund::lineMoney()
     QFETCH(double, price);
     QFETCH(QString, qty);
     QString money;
-    QVERIFY(RefundLogic::lineMoney(price, qty, &money));
+    QCOMPARE(RefundLogic::lineMoney(price, qty, &money), QString());
     QTEST(money, "money");
-    QVERIFY(!RefundLogic::lineMoney(price, QStringLiteral("3x"), &money));
+    QCOMPARE(RefundLogic::lineMoney(price, QStringLiteral("3x"), &money), RefundLogic::BadNumber);
+    // Within the quantity bound, but the money it makes is beyond the amount bound.
+    QCOMPARE(RefundLogic::lineMoney(99999999.99, QStringLiteral("2"), &money), Bounds::moneyOutOfRangeText());
+    QCOMPARE(RefundLogic::lineMoney(price, QStringLiteral("99999999999999999999"), &money),
+             Bounds::quantityOutOfRangeText());
 }
 
 void TestRefund::badNumbersWriteNothing_data()
 {
     QTest::addColumn<QString>("money");
     QTest::addColumn<QString>("qty");
-    QTest::newRow("money 1..5") << "1..5" << "1";
-    QTest::newRow("money empty") << "" << "1";
-    QTest::newRow("money dot") << "." << "1";
-    QTest::newRow("quantity") << "12.50" << "1,5";
+    QTest::addColumn<QString>("lineMoney");
+    QTest::addColumn<QString>("message");
+    const QString bad = RefundLogic::BadNumber;
+    const QString money = Bounds::moneyOutOfRangeText();
+    const QString qty = Bounds::quantityOutOfRangeText();
+    QTest::newRow("money 1..5") << "1..5" << "1" << "12.50" << bad;
+    QTest::newRow("money empty") << "" << "1" << "12.50" << bad;
+    QTest::newRow("money dot") << "." << "1" << "12.50" << bad;
+    QTest::newRow("quantity") << "12.50" << "1,5" << "12.50" << bad;
+    QTest::newRow("money beyond the count") << "922337203685478" << "1" << "12.50" << money;
+    QTest::newRow("money of 9 digits") << "100000000" << "1" << "12.50" << money;
+    QTest::newRow("money negative") << "-5" << "1" << "12.50" << money;
+    QTest::newRow("money 1e308") << "1e308" << "1" << "12.50" << money;
+    QTest::newRow("money inf") << "inf" << "1" << "12.50" << bad;
+    QTest::newRow("quantity of 20 digits") << "12.50" << "99999999999999999999" << "12.50" << qty;
+    QTest::newRow("quantity negative") << "12.50" << "-1" << "12.50" << qty;
+    QTest::newRow("quantity nan") << "12.50" << "nan" << "12.50" << bad;
+    QTest::newRow("line money of 20 digits") << "12.50" << "1" << "99999999999999999999" << money;
 }
 
 void TestRefund::badNumbersWriteNothing()
 {
     QFETCH(QString, money);
     QFETCH(QString, qty);
+    QFETCH(QString, lineMoney);
     Shop s;
     const QString before = s.snapshot();
     RefundRequest req;
-    req.lines = {ticked(QStringLiteral("111"), qty, QStringLiteral("12.50"), s.apple)};
+    req.lines = {ticked(QStringLiteral("111"), qty, lineMoney, s.apple)};
     req.moneyText = money;
     req.cardNo = QStringLiteral("M01");
     req.salesNo = QStringLiteral("S01");
     req.cashier = QStringLiteral("收银员");
     const RefundOutcome out = RefundLogic::record(s.shop.store(), req, kNow);
     QVERIFY(!out.ok);
-    QCOMPARE(out.message, QStringLiteral("数量或金额输入格式不正确"));
+    QTEST(out.message, "message");
     QCOMPARE(s.snapshot(), before);
 }
 
