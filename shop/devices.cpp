@@ -4,6 +4,7 @@
 #include "ini.h"
 #include "textfile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,9 @@
 #include <cups/cups.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,19 +44,36 @@ QList<QByteArray> fileLines(const QByteArray &data)
     return lines;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+// Writes all bytes to a non-blocking descriptor before the deadline. A device that stops
+// taking bytes (a printer that never answers, a pipe nobody reads) ends the write at the
+// deadline instead of freezing the till.
+bool writeAll(int fd, const QByteArray &bytes, const QDeadlineTimer &deadline)
 {
     const char *p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+        if (n > 0) {
+            p += n;
+            left -= n;
+            continue;
         }
-        p += n;
-        left -= n;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        const qint64 ms = deadline.remainingTime();
+        if (ms == 0)
+            return false;
+        pollfd pfd{fd, POLLOUT, 0};
+        const int ready = ::poll(&pfd, 1, int(ms < 0 || ms > 50 ? 50 : ms));
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            return false;
+        // Some drivers call themselves ready and still refuse: do not spin on them.
+        if (ready > 0)
+            ::usleep(5000);
     }
     return true;
 }
@@ -86,6 +106,8 @@ QByteArray displayBytes(const QString &text)
 TillPrinter::TillPrinter(const QString &programDir, Inform inform)
     : m_dir(programDir), m_inform(std::move(inform)), m_systemPrint(&TillPrinter::cupsPrintRaw)
 {
+    // A reader that goes away mid-receipt is a port error, not the end of the program.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 void TillPrinter::setSystemPrint(SystemPrint print)
@@ -138,14 +160,18 @@ bool TillPrinter::writeToPort(const QList<QByteArray> &chunks)
         return false;
     }
     // Never O_CREAT: a missing /dev/lp0 must not turn into a plain file that swallows receipts.
-    const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    // Never blocking: a port nobody answers on fails at once (a pipe without reader) or
+    // at the deadline, and the sale is already recorded.
+    const int fd =
+        ::open(QFile::encodeName(device).constData(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         inform(notConnectedText());
         return false;
     }
+    const QDeadlineTimer deadline(m_portTimeoutMs);
     bool ok = true;
     for (const QByteArray &c : chunks) {
-        if (!writeAll(fd, c)) {
+        if (!writeAll(fd, c, deadline)) {
             ok = false;
             break;
         }
@@ -266,15 +292,11 @@ bool PoleDisplay::com_init(int port, int speed)
     const QString device = ZazuviIni::load(m_dir).portDevice(QStringLiteral("COM%1").arg(port));
     if (device.isEmpty())
         return false;
-    // O_NONBLOCK only for the open itself, so a line without carrier does not hang it.
+    // Non-blocking, so neither a line without carrier nor a stuck one hangs the till;
+    // every command is sent within a bounded time (com_send).
     const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        ::close(fd);
-        return false;
-    }
     if (::isatty(fd)) {
         termios tio{};
         if (::tcgetattr(fd, &tio) != 0) {
@@ -301,7 +323,7 @@ void PoleDisplay::com_send(const QByteArray &command)
     if (m_fd < 0)
         return;
     // The display is an extra; a failing line must never stop a sale.
-    writeAll(m_fd, command);
+    writeAll(m_fd, command, QDeadlineTimer(SendTimeoutMs));
 }
 
 void PoleDisplay::com_rest()

@@ -42,6 +42,10 @@ public:
 
     bool printerOffNoticeShown() const { return m_dayintixing; }
 
+    // The longest one print job may take on a port before it counts as not connected.
+    static constexpr int DefaultPortTimeoutMs = 4000;
+    void setPortTimeout(int ms) { m_portTimeoutMs = ms; }
+
     // How printCFile reaches the system's printers: returns an empty text when the job
     // was queued, else the message to show. The default is cupsPrintRaw; tests replace it.
     using SystemPrint = std::function<QString(const QString &path)>;
@@ -64,6 +68,7 @@ private:
     PrinterSettings m_settings;
     bool m_dayintixing = false;
     SystemPrint m_systemPrint;
+    int m_portTimeoutMs = DefaultPortTimeoutMs;
 };
 
 // The pole display: three calls like the vendor's serial library, over a POSIX
@@ -79,6 +84,8 @@ public:
     void com_send(const QByteArray &command);
     void com_rest();
     bool isOpen() const { return m_fd >= 0; }
+    // The longest one command may take; a stuck line drops it.
+    static constexpr int SendTimeoutMs = 1000;
 
     // Commands of the display.
     void clear();             // FF

@@ -304,6 +304,18 @@ bool Store::checkTables(const QStringList &tables)
     return true;
 }
 
+QStringList Store::quickCheck()
+{
+    QStringList out;
+    bool ok = false;
+    const Rows r = select(QStringLiteral("pragma quick_check"), {}, &ok);
+    if (!ok)
+        return {lastError()};
+    for (const auto &row : r.rows)
+        out << row.value(0).toString();
+    return out;
+}
+
 QStringList Store::integrityCheck()
 {
     QStringList out;

@@ -68,6 +68,9 @@ public:
     bool checkTables(const QStringList &tables);
     // "ok" or the problems found by the engine's integrity check.
     QStringList integrityCheck();
+    // The same by the engine's quick check (no index contents): a few seconds per
+    // hundred megabytes.
+    QStringList quickCheck();
     // A consistent snapshot of the whole store into another file, with the same key,
     // using the engine's online backup (safe while another program writes).
     bool backupTo(const QString &targetFile, QString *error);

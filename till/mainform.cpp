@@ -418,6 +418,14 @@ void TmainForm::startUp()
     if (backup == TillStartup::Backup::Failed)
         statusPanel1->setToolTip(error);
 
+    QStringList problems;
+    if (TillStartup::checkStore(m_store, TillIni::path(), Clock::today(), &problems)
+        == TillStartup::Integrity::Damaged) {
+        statusPanel1->setText(TillStartup::damagedStoreText());
+        statusPanel1->setToolTip(problems.join(QLatin1Char('\n')));
+        Msg::error(this, TillStartup::damagedStoreText() + QLatin1Char('\n') + problems.mid(0, 5).join(QLatin1Char('\n')));
+    }
+
     statusPanel2->setText(QStringLiteral("收银员：") + cashierName);
     readIni();
     saleStage = 1;

@@ -78,6 +78,13 @@ Save insert(Store &store, const NewMember &m, QString *error)
     const QString card = m.cardId.trimmed();
     if (card.isEmpty())
         return Save::Empty;
+    // A rate above 100 would make every member price dearer than the shelf price.
+    const int rate = discountValue(m.discountText);
+    if (rate < 0 || rate > 100) {
+        if (error)
+            *error = badDiscountText();
+        return Save::Failed;
+    }
     Query q(store, QStringLiteral("insert into member(card_id,fromdate,enddate,discount,name,tel,birthday,lunar,addr,"
                                   "email,remark,mtype,exchange,status) values(:card_id,:fromdate,:enddate,:discount,"
                                   ":name,:tel,:birthday,:lunar,:addr,:email,:remark,:mtype,:exchange,:status)"));
@@ -122,6 +129,11 @@ Save save(Store &store, const NewMember &m, QString *error)
         return Save::Duplicate;
     }
     return insert(store, m, error);
+}
+
+QString badDiscountText()
+{
+    return QStringLiteral("折扣应为0到100之间的整数，请重新填写");
 }
 
 QString duplicateText()

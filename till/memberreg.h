@@ -62,5 +62,6 @@ Save save(Store &store, const NewMember &m, QString *error = nullptr);
 Save insert(Store &store, const NewMember &m, QString *error = nullptr);
 
 QString duplicateText();  // "此会员卡编号已存在！"
+QString badDiscountText();  // a rate outside 0..100: refused (Save::Failed) with this text
 
 }  // namespace MemberReg

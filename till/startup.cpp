@@ -1,10 +1,12 @@
 #include "startup.h"
 
+#include "ini.h"
 #include "scramble.h"
 #include "store.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 QString ShopSettings::windowCaption() const
 {
@@ -12,6 +14,39 @@ QString ShopSettings::windowCaption() const
 }
 
 namespace TillStartup {
+
+bool integrityDue(qint64 storeBytes, const QDate &lastChecked, const QDate &today)
+{
+    return storeBytes <= checkEveryStartBytes || !lastChecked.isValid() || lastChecked != today;
+}
+
+Integrity checkStore(Store &store, const QString &iniPath, const QDate &today, QStringList *problems)
+{
+    const qint64 bytes = QFileInfo(store.fileName()).size();
+    IniFile ini = IniFile::load(iniPath);
+    const QString section = QStringLiteral("cash");
+    const QDate last = QDate::fromString(ini.value(section, QStringLiteral("checked")), Qt::ISODate);
+    if (!integrityDue(bytes, last, today))
+        return Integrity::NotDue;
+    const QStringList found = store.quickCheck();
+    if (bytes > checkEveryStartBytes) {
+        ini.setValue(section, QStringLiteral("checked"), today.toString(Qt::ISODate));
+        ini.save(iniPath);
+    }
+    if (found == QStringList{QStringLiteral("ok")})
+        return Integrity::Sound;
+    // A store too busy to check is not a damaged one; the next start tries again.
+    if (found == QStringList{Store::busyText()})
+        return Integrity::NotDue;
+    if (problems)
+        *problems = found;
+    return Integrity::Damaged;
+}
+
+QString damagedStoreText()
+{
+    return QStringLiteral("数据库检查发现错误，数据可能已损坏！请尽快在后台“数据库维护”中恢复最近的备份。");
+}
 
 LoginResult checkLogin(Store &store, const QStringList &params)
 {

@@ -56,6 +56,16 @@ Backup autoBackup(Store &store, const QString &programDir, int backupEvery, cons
 // statusPanel1 text of an outcome; empty when there is nothing to tell.
 QString backupStatusText(Backup outcome);
 
+// The store's quick check at start-up. A store up to checkEveryStartBytes is checked at
+// every start (well under a second, see BENCHMARKS.md); a larger one once a day, the day
+// of its last check kept in the till's INI file (key "checked").
+inline constexpr qint64 checkEveryStartBytes = 8 * 1024 * 1024;
+bool integrityDue(qint64 storeBytes, const QDate &lastChecked, const QDate &today);
+enum class Integrity { NotDue, Sound, Damaged };
+// problems: what the engine found, for a damaged store.
+Integrity checkStore(Store &store, const QString &iniPath, const QDate &today, QStringList *problems = nullptr);
+QString damagedStoreText();  // the warning for the shop
+
 // Number of sales with a positive total, and the badge name it earns.
 qint64 salesCount(Store &store);
 QString badgeName(qint64 sales);

@@ -6,6 +6,7 @@
 #include "textfile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -106,6 +108,7 @@ private slots:
     void portErrors_data();
     void portErrors();
     void printFileWithoutFile();
+    void portThatNeverAnswers();
     void printerOffNoticeOnce();
     void printCRoutesToSystemPrinter();
     void systemPrinterProblemsAreShown();
@@ -171,6 +174,47 @@ void TestDevices::portErrors()
     // Nothing was created in place of the missing device.
     QVERIFY(!QFileInfo::exists(shop.dir + QStringLiteral("missing")));
     QCOMPARE(shop.printed(), QByteArray());
+}
+
+// A port nobody reads: without a reader the open fails at once; with a reader that never
+// reads, the write gives up at the deadline. Either way the printer message, no freeze.
+void TestDevices::portThatNeverAnswers()
+{
+    Shop shop;
+    const QString fifo = shop.dir + QStringLiteral("lpfifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    shop.setPorts({{QStringLiteral("LPT1"), fifo}});
+    const QString src = shop.dir + QStringLiteral("output.txt");
+    writeFile(src, "receipt line\r\n");
+
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!shop.printer.PrintFile(src));
+    QVERIFY(!shop.printer.openDrawer());
+    QCOMPARE(shop.shown, QStringList({TillPrinter::notConnectedText(), TillPrinter::notConnectedText()}));
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+
+    // A reader that takes nothing: the pipe is full before the receipt comes.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const int filler = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    QVERIFY(filler >= 0);
+    const QByteArray block(4096, 'x');
+    while (::write(filler, block.constData(), size_t(block.size())) > 0) {
+    }
+    while (::write(filler, "x", 1) > 0) {
+    }
+    QCOMPARE(errno, EAGAIN);
+    shop.shown.clear();
+    t.restart();
+    QVERIFY(!shop.printer.PrintFile(src));
+    const qint64 waited = t.elapsed();
+    QCOMPARE(shop.shown, QStringList{TillPrinter::notConnectedText()});
+    // The default bound: a few seconds, not forever.
+    QVERIFY2(waited >= TillPrinter::DefaultPortTimeoutMs - 100 && waited < 3 * TillPrinter::DefaultPortTimeoutMs,
+             qPrintable(QString::number(waited)));
+    ::close(filler);
+    ::close(reader);
 }
 
 void TestDevices::printFileWithoutFile()

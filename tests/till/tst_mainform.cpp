@@ -12,7 +12,10 @@
 #include "startup.h"
 #include "testshop.h"
 
+#include <QElapsedTimer>
 #include <QScreen>
+
+#include <sys/stat.h>
 #include "textfile.h"
 #include "tillwindow.h"
 
@@ -78,6 +81,8 @@ private slots:
     void memberPanelsFollowWidth();
     void placementSavedOnClose();
     void hugeWindowSizeStartsNormally();
+    void printerPortNobodyReads();
+    void busyStoreKeepsSale();
 };
 
 void TestMainForm::startUp()
@@ -762,6 +767,54 @@ void TestMainForm::hugeWindowSizeStartsNormally()
     QVERIFY(screen.contains(till.form->pos()));
     till.scan(QStringLiteral("111"));
     QCOMPARE(till.lines().size(), 1);
+}
+
+// LPT1 is a pipe nobody reads: the sale is recorded, the printer message comes within
+// seconds, and the window is ready for the next customer.
+void TestMainForm::printerPortNobodyReads()
+{
+    Till till;
+    const QString fifo = till.shop.file(QStringLiteral("lpfifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(writeFile(till.shop.file(QStringLiteral("zazuvi.ini")), "[ports]\nLPT1=" + QFile::encodeName(fifo) + "\n"));
+    till.shop.addGoods(QStringLiteral("6901"), QStringLiteral("可乐"), 3);
+    QVERIFY(till.start());
+    till.scan(QStringLiteral("6901"));
+    till.key(Qt::Key_Return);
+    till.type(QStringLiteral("5"));
+    till.key(Qt::Key_Return);
+    QElapsedTimer t;
+    t.start();
+    till.key(Qt::Key_Return);  // settle and print
+    QVERIFY2(t.elapsed() < 3 * TillPrinter::DefaultPortTimeoutMs, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(Msg::takeShown(), QStringList{TillPrinter::notConnectedText()});
+    QCOMPARE(till.orders(), 1);
+    QVERIFY(till.lines().isEmpty());
+    QVERIFY(QFile::exists(till.receiptFile()));
+}
+
+// Another program holds the store past the wait: the message in Chinese, nothing
+// written, the sale stays on screen and goes through once the store is free.
+void TestMainForm::busyStoreKeepsSale()
+{
+    Till till;
+    till.shop.addGoods(QStringLiteral("6901"), QStringLiteral("可乐"), 3);
+    QVERIFY(till.start());
+    auto other = till.shop.openAnother();
+    QVERIFY(other && other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+    till.shop.store().setBusyTimeout(100);
+    till.scan(QStringLiteral("6901"));
+    till.key(Qt::Key_Return);
+    till.type(QStringLiteral("5"));
+    till.key(Qt::Key_Return);
+    till.key(Qt::Key_Space);
+    QCOMPARE(Msg::takeShown(), QStringList{QStringLiteral("数据库正忙，请稍后再试")});
+    QCOMPARE(till.lines().size(), 1);
+    QVERIFY(other->exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(till.orders(), 0);
+    till.form->settle(true);
+    QCOMPARE(till.orders(), 1);
+    QVERIFY(till.lines().isEmpty());
 }
 
 QTEST_MAIN(TestMainForm)

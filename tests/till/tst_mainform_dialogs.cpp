@@ -154,6 +154,7 @@ private slots:
     void cardFieldLeftOtherwise();
     void holdAndRecall();
     void holdRefusedKeepsSale();
+    void recallOfGoodsGoneIsRefused();
     void wholeSaleDiscount_data();
     void wholeSaleDiscount();
     void lineDiscount();
@@ -453,6 +454,36 @@ void TestMainFormDialogs::holdAndRecall()
     till.key(Qt::Key_F12);
     QCOMPARE(modals.seen.size(), 2);
     QCOMPARE(till.lines().size(), 2);
+}
+
+// The recall checks the held lines against the store: goods deleted since the hold
+// refuse the recall with a message, and the held sale stays for inspection.
+void TestMainFormDialogs::recallOfGoodsGoneIsRefused()
+{
+    Till till;
+    till.shop.addGoods(QStringLiteral("1"), QStringLiteral("米"), 10);
+    QVERIFY(till.start());
+    till.scan(QStringLiteral("1"));
+    m_answer = true;
+    till.key(Qt::Key_F11);
+    Msg::takeShown();
+    QVERIFY(till.lines().isEmpty());
+    till.shop.exec(QStringLiteral("delete from goods"));
+
+    Modals modals;
+    modals.act = [&](QWidget *w) {
+        auto *dlg = qobject_cast<TguadanForm *>(w);
+        QVERIFY(dlg);
+        press(Qt::Key_Return);
+        QVERIFY(dlg->isVisible());
+        press(Qt::Key_Escape);
+    };
+    till.key(Qt::Key_F12);
+    const QStringList shown = Msg::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(HeldSales::DamagedFile), qPrintable(shown.first()));
+    QVERIFY(till.lines().isEmpty());
+    QCOMPARE(HeldSales(till.shop.path()).entries().size(), 1);
 }
 
 // A damaged index cannot take the sale: it stays on screen, member and all.

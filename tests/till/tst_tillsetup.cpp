@@ -41,6 +41,9 @@ private slots:
     void backupDue();
     void backupCopiesConsistentStore();
     void backupFailure();
+    void integrityDue_data();
+    void integrityDue();
+    void damagedStoreIsFound();
     void badge_data();
     void badge();
     void badgePictures();
@@ -515,6 +518,54 @@ void TestTillSetup::tillSms()
                                          QStringLiteral("init 127.0.0.1:9900 shop pw"), QStringLiteral("send 101"),
                                          QStringLiteral("logout")}));
     }
+}
+
+void TestTillSetup::integrityDue_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<bool>("due");
+    const QDate today(2026, 3, 16);
+    const qint64 big = TillStartup::checkEveryStartBytes + 1;
+    QTest::newRow("small: every start") << qint64(50000) << today << true;
+    QTest::newRow("limit: every start") << TillStartup::checkEveryStartBytes << today << true;
+    QTest::newRow("large, checked today") << big << today << false;
+    QTest::newRow("large, checked yesterday") << big << today.addDays(-1) << true;
+    QTest::newRow("large, never checked") << big << QDate() << true;
+}
+
+void TestTillSetup::integrityDue()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QDate, last);
+    QTEST(TillStartup::integrityDue(bytes, last, QDate(2026, 3, 16)), "due");
+}
+
+// A store whose later pages are damaged still opens; the quick check at start-up finds it.
+void TestTillSetup::damagedStoreIsFound()
+{
+    TestShop shop;
+    const QDate today(2026, 3, 16);
+    const QString ini = shop.file(QStringLiteral("checkout.ini"));
+    for (int i = 0; i < 400; ++i)
+        shop.addGoods(QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')), QString(200, QChar(0x7C73)), i);
+    QCOMPARE(TillStartup::checkStore(shop.store(), ini, today), TillStartup::Integrity::Sound);
+    QVERIFY2(!QFile::exists(ini), "a small store keeps no date");
+
+    const QString db = shop.file(QStringLiteral("dat.db"));
+    QFile f(db);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    QVERIFY(size > 200000);
+    QVERIFY(f.seek(size - 50000));
+    f.write(QByteArray(20000, '\x5a'));
+    f.close();
+    QString error;
+    auto reopened = Store::open(db, &error);
+    QVERIFY2(reopened, qPrintable(error));
+    QStringList problems;
+    QCOMPARE(TillStartup::checkStore(*reopened, ini, today, &problems), TillStartup::Integrity::Damaged);
+    QVERIFY(!problems.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTillSetup)

@@ -281,6 +281,23 @@ private slots:
         QVERIFY(f.isVisible());
     }
 
+    // A rate a shop cannot mean is refused with a message; nothing written.
+    void rateAboveHundredRefused()
+    {
+        TestShop shop;
+        TmemberaddForm f(shop.store(), u"C04"_s);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.mdiccountEdit->setText(u"999"_s);
+        Msg::takeShown();
+        QVERIFY(!f.save());
+        QCOMPARE(Msg::takeShown(), QStringList{MemberReg::badDiscountText()});
+        QCOMPARE(memberRows(shop).size(), 0);
+        f.mdiccountEdit->setText(u"100"_s);
+        QVERIFY(f.save());
+        QCOMPARE(memberRows(shop).size(), 1);
+    }
+
     void refusedInsertIsReported()
     {
         TestShop shop;
