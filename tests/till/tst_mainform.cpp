@@ -99,8 +99,17 @@ void TestMainForm::startUp()
     QCOMPARE(f.sales_id, -1);
     QVERIFY(!f.ismember);
     QVERIFY2(f.settings.dayin, "no dayin key: printing off");
-    QCOMPARE(f.size(), QSize(1000, 700));
-    QCOMPARE(f.pos(), QPoint(6, 5));
+    // As stored where the screen holds it; else kept on the screen (the offscreen test
+    // screen may be smaller than the stored window).
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    if (avail.contains(QRect(6, 5, 1000, 700))) {
+        QCOMPARE(f.size(), QSize(1000, 700));
+        QCOMPARE(f.pos(), QPoint(6, 5));
+    } else {
+        QVERIFY(f.width() <= qMax(avail.width(), f.minimumSizeHint().width()));
+        QVERIFY(f.height() <= qMax(avail.height(), f.minimumSizeHint().height()));
+        QVERIFY(avail.contains(f.pos()));
+    }
     QCOMPARE(f.focusWidget(), f.barcodeinputEdit);
     // The automatic backup of a fresh shop: every start.
     QVERIFY(QFile::exists(till.shop.file(QStringLiteral("数据库备份/2026-03-16.nBAK"))));
@@ -729,6 +738,7 @@ void TestMainForm::memberPanelsFollowWidth()
     Till till("[cash]\r\ndayin=0\r\nwidth=1400\r\nHeight=700\r\n");
     QVERIFY(till.start());
     TmainForm &f = *till.form;
+    f.resize(1400, 700);  // the stored width may be more than the test screen holds
     QTRY_VERIFY(f.telpanel->isVisible() && f.birthPanel->isVisible());
     f.resize(860, 700);
     QTRY_VERIFY(!f.birthPanel->isVisible());
