@@ -677,7 +677,7 @@ void TestLegacyUpgrade::storeHeldByAnotherProgram()
         QCOMPARE(other->scalar(QStringLiteral("select count(*) from orderlist")).toInt(), 18);
         QVERIFY(!QFile::exists(shop.file(QStringLiteral("dat.mdb"))));
     } else {
-        QVERIFY(r.error.contains(QStringLiteral("locked")));
+        QVERIFY2(r.error.contains(Store::busyText()), qPrintable(r.error));
         QCOMPARE(storeDigest(shop.store()), before);
         QCOMPARE(storeDigest(*other), before);
         QCOMPARE(readAll(shop.file(QStringLiteral("dat.mdb"))), readAll(fixture(QStringLiteral("small/dat.mdb"))));
