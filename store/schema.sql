@@ -104,6 +104,9 @@ CREATE TABLE order_detail (
 CREATE INDEX order_detail_order ON order_detail(order_id);
 -- Sales of one goods item (best sellers, whether goods may still be deleted).
 CREATE INDEX order_detail_goods ON order_detail(goods_id);
+-- Deleting goods first asks whether any sale line carries their barcode (lines copied from
+-- an older store may lack goods_id); without this each delete reads every line ever sold.
+CREATE INDEX order_detail_barcode ON order_detail(barcode);
 
 CREATE TABLE sales (
     sales_id   INTEGER PRIMARY KEY AUTOINCREMENT,
