@@ -106,14 +106,6 @@ QString GoodsListModel::selectList() const
     return f.join(QLatin1Char(','));
 }
 
-QString GoodsListModel::orderBy() const
-{
-    QString s;
-    if (m_sortColumn >= 0)
-        s = fieldName(m_sortColumn) + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc,") : QStringLiteral(","));
-    return s + QStringLiteral("goods_id");
-}
-
 void GoodsListModel::readRow(Query &q, Row *r)
 {
     r->id = q.value(0).toLongLong();
@@ -214,18 +206,50 @@ bool GoodsListModel::loadAll()
 
 bool GoodsListModel::loadIds()
 {
-    Query q(m_store, QStringLiteral("select goods_id from goods where ") + m_filter.where + QStringLiteral(" order by ")
-                         + orderBy());
+    // Without a sort the store hands the ids over in key order. A sort reads the ids with
+    // the one sort field and orders them here: the store's own sort of a large catalogue
+    // spills to temporary files or walks an index with a table lookup per row, several
+    // times slower (see BENCHMARKS.md).
+    const bool sorted = m_sortColumn >= 0;
+    Query q(m_store, QStringLiteral("select goods_id") + (sorted ? QLatin1Char(',') + fieldName(m_sortColumn) : QString())
+                         + QStringLiteral(" from goods where ") + m_filter.where
+                         + (sorted ? QString() : QStringLiteral(" order by goods_id")));
     q.bind(m_filter.params);
     if (!q.exec()) {
         m_error = q.lastError();
         return false;
     }
-    while (q.next())
-        m_ids.push_back(q.value(0).toLongLong());
+    struct Key {
+        qint64 id;
+        QString text;
+        double num;
+    };
+    std::vector<Key> keys;
+    const int t = sorted ? textSlot(m_sortColumn) : -1;
+    while (q.next()) {
+        if (!sorted) {
+            m_ids.push_back(q.value(0).toLongLong());
+            continue;
+        }
+        const QVariant v = q.value(1);
+        keys.push_back(Key{q.value(0).toLongLong(), t >= 0 && !v.isNull() ? v.toString() : QString(),
+                           t < 0 && !v.isNull() ? v.toDouble() : kNull});
+    }
     if (!q.lastError().isEmpty()) {
         m_error = q.lastError();
         return false;
+    }
+    if (sorted) {
+        const bool desc = m_sortOrder == Qt::DescendingOrder;
+        std::sort(keys.begin(), keys.end(), [t, desc](const Key &a, const Key &b) {
+            int r = t >= 0 ? compareText(a.text, b.text) : compareNum(a.num, b.num);
+            if (desc)
+                r = -r;
+            return r != 0 ? r < 0 : a.id < b.id;
+        });
+        m_ids.reserve(keys.size());
+        for (const Key &k : keys)
+            m_ids.push_back(k.id);
     }
     m_ids.shrink_to_fit();
     if (!m_rowQuery)

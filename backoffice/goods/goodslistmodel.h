@@ -92,7 +92,6 @@ private:
     bool loadIds();
     void sortRows();
     QString selectList() const;
-    QString orderBy() const;
 
     Store &m_store;
     Loading m_loading;

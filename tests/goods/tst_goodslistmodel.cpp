@@ -1,7 +1,7 @@
 // The goods list's model, loaded in one pass and on demand: the same rows in the same
 // order as the store sorts them, its cell forms and colour, and edits held until saved.
 
-#include "goodslistmodel.h"
+#include "goods/goodslistmodel.h"
 #include "testshop.h"
 
 #include <QAbstractItemModelTester>

@@ -4,11 +4,11 @@
 
 #include "barcodelookup.h"
 #include "clock.h"
-#include "goodscatalog.h"
+#include "goods/goodscatalog.h"
 #include "httpserver.h"
 #include "ini.h"
-#include "stockchange.h"
-#include "stockin.h"
+#include "goods/stockchange.h"
+#include "goods/stockin.h"
 #include "testshop.h"
 
 #include <QtTest>
