@@ -1,5 +1,6 @@
 #include "addgoodsform.h"
 
+#include "goodsclasses.h"
 #include "money.h"
 #include "msgbox.h"
 #include "store.h"
@@ -60,7 +61,7 @@ TaddgoodsForm::TaddgoodsForm(Store &store, QWidget *parent) : QDialog(parent), m
     amountEdit->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     classCBX = new QComboBox(this);
     QString error;
-    classCBX->addItems(QuickEntry::classNames(store, &error));
+    classCBX->addItems(GoodsClasses::names(store, &error));
     classCBX->setCurrentIndex(-1);
     ifdisCbx = new QCheckBox(QStringLiteral("允许打折"), this);
     ifdisCbx->setChecked(true);

@@ -39,18 +39,6 @@ Decision unknownCode(const QString &code, const Lookup &lookup, const std::funct
     return d;
 }
 
-QStringList classNames(Store &store, QString *error)
-{
-    bool ok = false;
-    const Rows rows = store.select(QStringLiteral("select class_name from class order by rowid"), {}, &ok);
-    if (!ok && error)
-        *error = store.lastError();
-    QStringList out;
-    for (const QVariantList &r : rows.rows)
-        out << r.value(0).toString();
-    return out;
-}
-
 std::optional<GoodsRecord> insert(Store &store, const NewGoods &g, QString *error)
 {
     // Goods without a barcode could never be scanned, and their sale lines would merge.

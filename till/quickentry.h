@@ -57,9 +57,6 @@ struct NewGoods {
     bool ifaddup = true;
 };
 
-// "select class_name from class", in table order.
-QStringList classNames(Store &store, QString *error = nullptr);
-
 // Inserts the goods (in_date = now from the suite's clock) and reads the new row back
 // by its id, ready for the sale. nullopt with *error when refused: the store's message,
 // or emptyBarcodeText() for a blank barcode.

@@ -1,6 +1,7 @@
 #include "goodscatalog.h"
 
 #include "clock.h"
+#include "goodsclasses.h"
 #include "money.h"
 #include "store.h"
 
@@ -13,21 +14,9 @@ QString noClass() { return QStringLiteral("未分组"); }
 QString allStock() { return QStringLiteral("所有库存"); }
 QString lowStock() { return QStringLiteral("低库存"); }
 
-QStringList classNames(Store &store, QString *error)
-{
-    bool ok = false;
-    const Rows rows = store.select(QStringLiteral("select class_name from class order by rowid"), {}, &ok);
-    if (!ok && error)
-        *error = store.lastError();
-    QStringList out;
-    for (const QVariantList &r : rows.rows)
-        out << r.value(0).toString();
-    return out;
-}
-
 QStringList classFilterItems(Store &store, QString *error)
 {
-    return QStringList{allClasses()} + classNames(store, error) + QStringList{noClass()};
+    return QStringList{allClasses()} + GoodsClasses::names(store, error) + QStringList{noClass()};
 }
 
 Filter filterFor(const QString &classChoice, bool lowStockOnly, int lowWarning)

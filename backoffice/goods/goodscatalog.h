@@ -18,8 +18,6 @@ QString lowStock();      // "低库存"
 
 // "所有类别", the classes in table order, "未分组".
 QStringList classFilterItems(Store &store, QString *error = nullptr);
-// class_name of every class row, in table order.
-QStringList classNames(Store &store, QString *error = nullptr);
 
 // A filter over goods: an SQL condition with named parameters (values always bound).
 struct Filter {

@@ -1,9 +1,9 @@
-// The goods query: barcode, then goods number, then name; substring or exact; retired
-// goods never found; the chosen cell goes back to the till's code field with an Enter.
+// The till's goods query window: its columns, the chosen cell going back to the till's
+// code field with an Enter, sorting, finding and closing. The search order itself is
+// tested with the shop's rules (tests/shop/tst_goodssearch.cpp).
 
 #include "datagrid.h"
 #include "goodsqueryform.h"
-#include "goodssearch.h"
 #include "models.h"
 #include "msgbox.h"
 #include "testshop.h"
@@ -60,59 +60,6 @@ class TestGoodsQuery : public QObject {
 private slots:
     void init() { Msg::setScript([](const QString &, const QString &) { return true; }); }
     void cleanup() { Msg::clearScript(); }
-
-    void searchOrder_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("substring");
-        QTest::addColumn<int>("field");
-        QTest::addColumn<QStringList>("found");
-        using F = GoodsSearch::Field;
-        QTest::newRow("barcodes first") << u"690"_s << true << int(F::Barcode)
-                                        << QStringList{u"6901234"_s, u"5550690"_s};
-        QTest::newRow("goods numbers only when no barcode") << u"A69"_s << true << int(F::GoodsNo)
-                                                            << QStringList{u"1111"_s};
-        QTest::newRow("letters ignore case") << u"a69"_s << true << int(F::GoodsNo)
-                                             << QStringList{u"1111"_s};
-        QTest::newRow("names last") << u"香蕉"_s << true << int(F::Name) << QStringList{u"1111"_s};
-        QTest::newRow("exact goods number before a name") << u"G2"_s << false << int(F::GoodsNo)
-                                                          << QStringList{u"2222"_s};
-        QTest::newRow("exact name") << u"梨"_s << false << int(F::Name) << QStringList{u"5550690"_s};
-        QTest::newRow("exact finds no part") << u"690"_s << false << int(F::None) << QStringList{};
-        QTest::newRow("retired by barcode") << u"6909999"_s << false << int(F::None) << QStringList{};
-        QTest::newRow("retired by part") << u"6909"_s << true << int(F::None) << QStringList{};
-        QTest::newRow("retired by goods number") << u"OLD9"_s << false << int(F::None) << QStringList{};
-        QTest::newRow("quote is a value") << u"' or 1=1 or '"_s << true << int(F::None) << QStringList{};
-    }
-    void searchOrder()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, substring);
-        QFETCH(int, field);
-        QFETCH(QStringList, found);
-        TestShop shop;
-        fill(shop);
-        QueryModel m(shop.store());
-        QAbstractItemModelTester tester(&m);
-        bool searched = false;
-        QString error;
-        QCOMPARE(int(GoodsSearch::run(m, text, substring, &searched, &error)), field);
-        QVERIFY(searched);
-        QCOMPARE(error, QString());
-        QCOMPARE(barcodes(m), found);
-    }
-
-    void blankTextSearchesNothing()
-    {
-        TestShop shop;
-        fill(shop);
-        QueryModel m(shop.store());
-        GoodsSearch::run(m, u"690"_s, true);
-        bool searched = true;
-        QCOMPARE(GoodsSearch::run(m, u"   "_s, true, &searched), GoodsSearch::Field::None);
-        QVERIFY(!searched);
-        QCOMPARE(m.rowCount(), 2);  // the earlier result stays
-    }
 
     void gridColumns()
     {

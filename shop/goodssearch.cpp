@@ -20,7 +20,7 @@ QStringList captions()
             QStringLiteral("打折"), QStringLiteral("积分"), QStringLiteral("更新")};
 }
 
-QString sql(Field field, bool substring)
+QString sql(Field field, bool substring, const QStringList &columns)
 {
     QString column;
     switch (field) {
@@ -30,11 +30,12 @@ QString sql(Field field, bool substring)
     case Field::None: return {};
     }
     const QString test = substring ? QStringLiteral(" like '%' || :t || '%'") : QStringLiteral("=:t");
-    return QStringLiteral("select ") + columns().join(QLatin1Char(','))
+    return QStringLiteral("select ") + columns.join(QLatin1Char(','))
            + QStringLiteral(" from goods where hide=0 and ") + column + test + QStringLiteral(" order by goods_id");
 }
 
-Field run(QueryModel &model, const QString &text, bool substring, bool *searched, QString *error)
+Field run(QueryModel &model, const QString &text, bool substring, bool *searched, QString *error,
+          const QStringList &columns)
 {
     if (searched)
         *searched = false;
@@ -44,7 +45,7 @@ Field run(QueryModel &model, const QString &text, bool substring, bool *searched
         *searched = true;
     const QVariantMap p{{QStringLiteral("t"), text}};
     for (Field f : {Field::Barcode, Field::GoodsNo, Field::Name}) {
-        if (!model.setQuery(sql(f, substring), p)) {
+        if (!model.setQuery(sql(f, substring, columns), p)) {
             if (error)
                 *error = model.lastError();
             return Field::None;
