@@ -17,16 +17,16 @@ const QList<NavItem> &navigationItems()
     // clang-format off
     static const QList<NavItem> items = {
         {goods, QStringLiteral("商品录入"), QStringLiteral("GoodsInsheet"), false, QStringLiteral("help/A.htm"), true,
-         placeholderPage, nullptr},
+         goodsInPage, nullptr},
 
         {goods, QStringLiteral("商品浏览"), QStringLiteral("Goodsbrwsheet"), false, QStringLiteral("help/B.htm"), true,
-         placeholderPage, nullptr},
+         goodsListPage, nullptr},
 
         {goods, QStringLiteral("商品查询"), QStringLiteral("goodsquerysheet"), false, QStringLiteral("help/N.htm"), false,
-         placeholderPage, nullptr},
+         goodsQueryPage, nullptr},
 
         {goods, QStringLiteral("库存异动"), QStringLiteral("yidongSheet"), false, QStringLiteral("help/p.htm"), false,
-         placeholderPage, nullptr},
+         stockChangePage, nullptr},
 
         {goods, QStringLiteral("条码打印"), QString(), false, QStringLiteral("help/C.htm"), true,
          nullptr, placeholderDialog},
