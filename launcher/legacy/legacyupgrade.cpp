@@ -24,9 +24,10 @@ namespace {
 const QString BackupFolder = QStringLiteral("数据库备份");
 constexpr qint64 DayMs = 86400000;
 
-// The inserts of one table, bound by position and sent many rows to a statement. With
-// the store's triggers every statement keeps a statement journal, which the engine
-// encrypts page by page; one statement per row made that most of the copy's time.
+// The inserts of one table, bound by position. Rows are gathered in a connection-local
+// table first and reach the store in one INSERT ... SELECT: with the store's triggers
+// every statement keeps a statement journal, which the engine encrypts page by page, and
+// one statement per row (or per batch of rows) made that most of the copy's time.
 class Insert {
 public:
     // sql: "insert into t (a,b) values (?,?)"; rows are buffered and written in batches.
@@ -34,33 +35,55 @@ public:
     {
         const QByteArray text(sql);
         const qsizetype values = text.lastIndexOf("values");
-        const QByteArray head = text.left(values + 6);
+        const QByteArray head = text.left(values);
         const QByteArray tuple = text.mid(values + 6).trimmed();
         m_columns = int(tuple.count('?'));
         // The engine allows 999 parameters and 500 rows in a VALUES list.
         m_batch = std::max(1, std::min(200, 999 / std::max(1, m_columns)));
-        QByteArray many = head;
+        QByteArray columns, params;
+        for (int c = 0; c < m_columns; ++c) {
+            columns += (c ? ",c" : "c") + QByteArray::number(c);
+            params += c ? ",?" : "(?";
+        }
+        params += ')';
+        QByteArray many = "insert into temp.legacy_rows values ";
         for (int i = 0; i < m_batch; ++i)
-            many += (i ? "," : " ") + tuple;
-        m_one = prepare(text);
+            many += (i ? "," : "") + params;
+        // The tuple's parameters become the staged columns, its constants stay.
+        QByteArray select = "select ";
+        int c = 0;
+        for (char ch : tuple.mid(1, tuple.size() - 2))
+            select += ch == '?' ? "c" + QByteArray::number(c++) : QByteArray(1, ch);
+        select += " from temp.legacy_rows order by rowid";
+        const QByteArray create = "create temp table legacy_rows (" + columns + ")";
+        m_created = sqlite3_exec(m_db, create.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!m_created) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return;
+        }
+        m_one = prepare("insert into temp.legacy_rows values " + params);
         m_many = m_batch > 1 ? prepare(many) : nullptr;
+        m_move = prepare(head + select);
         m_values.resize(size_t(m_batch * m_columns));
     }
     ~Insert()
     {
         sqlite3_finalize(m_one);
         sqlite3_finalize(m_many);
+        sqlite3_finalize(m_move);
+        if (m_created)
+            sqlite3_exec(m_db, "drop table temp.legacy_rows", nullptr, nullptr, nullptr);
     }
     Insert(const Insert &) = delete;
     Insert &operator=(const Insert &) = delete;
 
-    bool isValid() const { return m_one && (m_batch == 1 || m_many); }
+    bool isValid() const { return m_one && m_move && (m_batch == 1 || m_many); }
     QString error() const { return m_error; }
 
     Insert &text(const QString &v) { return put(Value{Value::Text, 0, 0, v}); }
     Insert &integer(qint64 v) { return put(Value{Value::Int, v, 0, {}}); }
     Insert &real(double v) { return put(Value{Value::Real, 0, v, {}}); }
-    // Ends a row; a full batch goes to the store.
+    // Ends a row; a full batch goes to the staging table.
     bool run()
     {
         m_column = 0;
@@ -69,7 +92,7 @@ public:
         m_rows = 0;
         return step(m_many, m_batch);
     }
-    // Writes the rows still buffered.
+    // Writes the rows still buffered, then all of them into the store.
     bool finish()
     {
         for (int r = 0; r < m_rows; ++r) {
@@ -79,7 +102,7 @@ public:
                 return false;
         }
         m_rows = 0;
-        return true;
+        return step(m_move, 0);
     }
 
 private:
@@ -127,8 +150,10 @@ private:
     }
 
     sqlite3 *m_db;
+    bool m_created = false;
     sqlite3_stmt *m_one = nullptr;
     sqlite3_stmt *m_many = nullptr;
+    sqlite3_stmt *m_move = nullptr;
     int m_columns = 0;
     int m_batch = 1;
     int m_rows = 0;
