@@ -12,6 +12,7 @@
 #include "literalsql.h"
 #include "reports/printedreports.h"
 #include "reports/reportfigures.h"
+#include "users/salesstaff.h"
 #include "reportpreview.h"
 #include "scramble.h"
 #include "sqlite.h"
@@ -177,7 +178,10 @@ int main(int argc, char **argv)
                                               {{QStringLiteral("d"), day.toString(Qt::ISODate)}}).toString();
     const Cashier one{cashierName};
     const QString d = day.toString(Qt::ISODate), from = month.from.toString(Qt::ISODate), to = month.to.toString(Qt::ISODate);
-    const qint64 salesId = store->scalar(QStringLiteral("select sales_id from sales order by sales_id limit 1")).toLongLong();
+    // The page's month column, one statement per salesperson as the page did it.
+    QStringList salesLiteral{QStringLiteral("select * from sales")};
+    for (const QVariantList &r : store->select(QStringLiteral("select sales_id from sales")).rows)
+        salesLiteral << LiteralSql::salesMonth(r.value(0).toLongLong(), from, to);
     const Rows size = store->select(QStringLiteral("select (select count(*) from orderlist),(select count(*) from order_detail),"
                                                    "(select count(*) from orderlist where order_date>=:d0 and order_date<:d1)"),
                                     {{QStringLiteral("d0"), d}, {QStringLiteral("d1"), day.addDays(1).toString(Qt::ISODate)}});
@@ -213,8 +217,8 @@ int main(int argc, char **argv)
         {QStringLiteral("year summary"), yearSummary(year), {LiteralSql::yearSummary(year)}},
         {QStringLiteral("year report months"), yearMonths(year), {LiteralSql::yearMonths(year)}},
         {QStringLiteral("year quantity"), yearQuantity(year), {LiteralSql::yearQuantity(year)}},
-        {QStringLiteral("salesperson's month"), salesMonth(salesId, month.from),
-         {LiteralSql::salesMonth(salesId, from, to)}},
+        {QStringLiteral("salespersons grid with the month"), {SalesStaff::listSql(), SalesStaff::listParams(month.from)},
+         salesLiteral},
         {QStringLiteral("member count"), memberCount(), {}},
         {QStringLiteral("stock by class"), stockByClass(), {LiteralSql::stockByClass()}},
         {QStringLiteral("stock totals"), stockTotals(), {}},

@@ -276,37 +276,6 @@ Statement lowStock(double threshold)
             {{QStringLiteral("threshold"), threshold}}};
 }
 
-// ---- salespersons ----
-
-Statement salesMonth(qint64 salesId, const QDate &anyDayOfMonth)
-{
-    Statement s = make(QStringLiteral("select total(total_money) as sum1 from orderlist where orderlist.sales_id=:id and "),
-                       Period::month(anyDayOfMonth), Cashier{});
-    s.params.insert(QStringLiteral("id"), salesId);
-    return s;
-}
-
-int fillMissingSalesTotals(Store &store)
-{
-    bool ok = false;
-    const Rows rows = store.select(QStringLiteral("select sales_id,amount from sales order by rowid"), {}, &ok);
-    if (!ok || rows.isEmpty() || !rows.value(0, QStringLiteral("amount")).isNull())
-        return 0;
-    int written = 0;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QVariant id = rows.value(i, QStringLiteral("sales_id"));
-        const QVariant sum = store.scalar(QStringLiteral("select total(total_money) as sum1 from orderlist where sales_id=:id"),
-                                          {{QStringLiteral("id"), id}}, &ok);
-        if (!ok)
-            break;
-        if (!store.exec(QStringLiteral("update sales set amount=:a where sales_id=:id"),
-                        {{QStringLiteral("a"), sum.toDouble()}, {QStringLiteral("id"), id}}))
-            break;
-        ++written;
-    }
-    return written;
-}
-
 bool run(Store &store, const Statement &s, Rows *rows, QString *error)
 {
     bool ok = false;

@@ -84,14 +84,6 @@ double lowStockThreshold(Store &store);
 // by stock, then by barcode.
 Statement lowStock(double threshold);
 
-// ---- salespersons ----
-// The month's sales of one salesperson (benyue).
-Statement salesMonth(qint64 salesId, const QDate &anyDayOfMonth);
-// When the first salesperson has no total yet, fills in every salesperson's total of all
-// orders credited to them, row by row; stops quietly at the first error. Returns the
-// number of rows written.
-int fillMissingSalesTotals(Store &store);
-
 // Runs a statement; false with *error (the store's message).
 bool run(Store &store, const Statement &s, Rows *rows, QString *error);
 QVariant scalar(Store &store, const Statement &s, QString *error, bool *ok = nullptr);

@@ -352,23 +352,6 @@ private slots:
         QCOMPARE(got, rows);
     }
 
-    void salespersons()
-    {
-        TestShop shop;
-        ReportShop data(shop);
-        QCOMPARE(fillMissingSalesTotals(shop.store()), 2);
-        QCOMPARE(shop.scalar(u"select amount from sales where sales_name='小王'"_s).toDouble(), 9.0);
-        QCOMPARE(shop.scalar(u"select amount from sales where sales_name='小李'"_s).toDouble(), 12.0);
-        // Once filled, the till keeps them; a second showing writes nothing.
-        shop.exec(u"update sales set amount=100 where sales_name='小王'"_s);
-        QCOMPARE(fillMissingSalesTotals(shop.store()), 0);
-        QCOMPARE(shop.scalar(u"select amount from sales where sales_name='小王'"_s).toDouble(), 100.0);
-        // The month counts its last day (2016-03-31) and not the first of the next.
-        QCOMPARE(one(shop.store(), salesMonth(2, QDate(2016, 3, 1))), 12.0);
-        QCOMPARE(one(shop.store(), salesMonth(2, QDate(2016, 4, 1))), 0.0);
-        QCOMPARE(one(shop.store(), salesMonth(1, QDate(2016, 3, 20))), 9.0);
-    }
-
     // The rewritten statements give the rows of the earlier ones, dates with a time of
     // day included.
     void sameAsLiteral_data()
@@ -414,8 +397,6 @@ private slots:
         QTest::newRow("stock by class") << LiteralSql::stockByClass() << stockByClass()
                                         << QStringList{u"class_name"_s, u"kucun"_s, u"jinhuo"_s, u"yujixiaoshou"_s,
                                                        u"yujimaoli"_s, u"maolilv"_s};
-        QTest::newRow("salesperson month") << LiteralSql::salesMonth(2, u"2016-03-01"_s, u"2016-03-31"_s)
-                                           << salesMonth(2, QDate(2016, 3, 1)) << QStringList{u"sum1"_s};
     }
     void sameAsLiteral()
     {

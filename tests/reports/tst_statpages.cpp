@@ -6,7 +6,6 @@
 #include "models.h"
 #include "msgbox.h"
 #include "reportpreview.h"
-#include "reports/salestotals.h"
 #include "reports/statpages.h"
 #include "reportshop.h"
 
@@ -197,24 +196,6 @@ private slots:
         QVERIFY(seen);
         QVERIFY(texts.contains(u"供货商：乙批发"_s));
         QVERIFY(texts.contains(u"合计：4"_s));
-    }
-
-    void salespersonsMonth()
-    {
-        TestShop shop;
-        ReportShop data(shop);
-        QCOMPARE(SalesTotals::fillMissing(shop.store()), 2);
-        QDate month(2016, 3, 1);
-        TableModel model(shop.store());
-        SalesTotals::addMonthColumn(model, [&] { return month; });
-        QVERIFY(model.setTable(u"sales"_s));
-        const int c = model.column(u"benyue"_s);
-        QCOMPARE(model.index(0, c).data().toString(), u"￥9.00"_s);
-        QCOMPARE(model.index(1, c).data().toString(), u"￥12.00"_s);
-        QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), u"本月销售额"_s);
-        month = QDate(2016, 4, 1);
-        QVERIFY(model.reload());
-        QCOMPARE(model.index(1, c).data().toString(), u"￥0.00"_s);
     }
 };
 
