@@ -234,7 +234,12 @@ void TmainForm::buildPages()
 void TmainForm::linkClicked(QTextBrowser *browser, const QUrl &url)
 {
     // Pages of the program folder stay in the browser; anything else goes to the
-    // user's own browser (or the desktop's program for a file).
+    // user's own browser (or the desktop's program for a file). "maker:" names the
+    // maker's page that zazuvi.ini sets.
+    if (url.scheme() == QStringLiteral("maker")) {
+        openpage(Desktop::makerPage());
+        return;
+    }
     const QUrl resolved = browser->source().resolved(url);
     if (resolved.isLocalFile() && resolved.path().endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive)) {
         browser->setSource(resolved);

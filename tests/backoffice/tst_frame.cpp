@@ -4,6 +4,7 @@
 #include "access.h"
 #include "badge.h"
 #include "clock.h"
+#include "desktop.h"
 #include "mainform.h"
 #include "msgbox.h"
 #include "pages.h"
@@ -12,6 +13,8 @@
 #include "testshop.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +89,7 @@ private slots:
     void badgeMonth();
     void badgeInWindow_data();
     void badgeInWindow();
+    void startPage();
     void aboutDialog();
     void passwordChange_data();
     void passwordChange();
@@ -341,6 +345,43 @@ void TestFrame::badgeInWindow()
     QCOMPARE(w.badgePicture(), picture);
     QCOMPARE(w.xinimg->toolTip(), hint);
     QVERIFY(!w.xinimg->pixmap().isNull());
+}
+
+void TestFrame::startPage()
+{
+    TestShop shop;
+    Messages messages;
+    QFile ini(shop.file(u"zazuvi.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[services]\nwebsite=http://127.0.0.1:9/news\n");
+    ini.close();
+    QList<QUrl> opened;
+    Desktop::setOpener([&opened](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+    TmainForm w(shop.store(), Access(u"会计"_s, RightsLevel::Partial), shop.path(), assetDir());
+    // Nothing opens a browser by itself; the start page's link does.
+    QVERIFY(opened.isEmpty());
+    QVERIFY(w.WebBrowser->toHtml().contains(u"maker:news"_s));
+    emit w.WebBrowser->anchorClicked(QUrl(u"maker:news"_s));
+    QCOMPARE(opened, QList<QUrl>{QUrl(u"http://127.0.0.1:9/news"_s)});
+    // A local page stays in the browser.
+    emit w.WebBrowser->anchorClicked(QUrl(u"K.htm"_s));
+    QVERIFY(w.startPageSource().path().endsWith(u"help/K.htm"_s));
+    QCOMPARE(opened.size(), 1);
+    // The logo brings the start page back.
+    QTest::mouseClick(w.Image1, Qt::LeftButton);
+    QVERIFY(w.startPageSource().path().endsWith(u"help/first.htm"_s));
+    // The start page has no context menu; the help pane keeps its own.
+    QCOMPARE(w.WebBrowser->viewport()->contextMenuPolicy(), Qt::NoContextMenu);
+    QCOMPARE(w.helpbrowser->viewport()->contextMenuPolicy(), Qt::DefaultContextMenu);
+    // The background picture folds the banner away.
+    w.show();
+    QTest::mouseClick(w.Image2, Qt::LeftButton);
+    QVERIFY(!w.Panel1->isVisible());
+    Desktop::setOpener(nullptr);
+    QCOMPARE(messages.take(), QStringList());
 }
 
 void TestFrame::aboutDialog()
