@@ -122,6 +122,9 @@ void SalespersonsPage::reload(qint64 selectId)
         const QSignalBlocker block(DBGridEh6);
         DBGridEh6->setCurrentRow(row);
     }
+    // The fields show the row the grid shows as current (unless a new one is being typed).
+    if (!isAdding() && DBGridEh6->currentRow() >= 0)
+        rowClicked(DBGridEh6->currentRow());
 }
 
 qint64 SalespersonsPage::currentId() const
@@ -187,7 +190,7 @@ void SalespersonsPage::deleteClick()
         Msg::error(this, error);
         return;
     }
-    reload(-1);
     salesNoEdit->clear();
     SalesNameEdit->clear();
+    reload(-1);
 }
