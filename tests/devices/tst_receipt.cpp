@@ -145,6 +145,39 @@ void TestReceipt::receiptFile_data()
     wide.welcomeStr = QStringLiteral("\tWelcome, welcome, welcome to our shop! ");
     wide.bianju = 0;
     QTest::newRow("wide fields, margin 0") << wide << QByteArray() << QStringLiteral("long.txt");
+
+    // Nothing but ASCII in the fields: names of 5, 15, 16, 17, 20 and 21 characters, a
+    // cashier and a card at and over their widths; both title sizes.
+    ReceiptInput ascii;
+    ascii.printTitle = QStringLiteral("Corner Shop");
+    ascii.bigTitle = true;
+    ascii.cashierName = QStringLiteral("Li Lei");
+    ascii.orderNo = QStringLiteral("60304050607");
+    ascii.when = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
+    ascii.lines = {line(QStringLiteral("Apple"), QStringLiteral("2"), QStringLiteral("3.50"), QStringLiteral("7.00")),
+                   line(QStringLiteral("Orange juice 1L"), QStringLiteral("1"), QStringLiteral("8.00"), QStringLiteral("8.00")),
+                   line(QStringLiteral("Mineral water x6"), QStringLiteral("10"), QStringLiteral("12.00"), QStringLiteral("120.00")),
+                   line(QStringLiteral("Chocolate bar 100g"), QStringLiteral("1"), QStringLiteral("5.00"), QStringLiteral("5.00")),
+                   line(QStringLiteral("Instant noodles 105g"), QStringLiteral("3"), QStringLiteral("4.50"), QStringLiteral("13.50")),
+                   line(QStringLiteral("Instant noodles 105g x"), QStringLiteral("1"), QStringLiteral("45.00"), QStringLiteral("45.00"))};
+    ascii.totalMoneyText = QStringLiteral("193.50");
+    ascii.realMoneyText = QStringLiteral("193.50");
+    ascii.receiveMoneyText = QStringLiteral("200");
+    ascii.changeMoneyText = QStringLiteral("6.50");
+    ascii.cardNo = QStringLiteral("VIP00001");
+    ascii.mtype = QStringLiteral("Gold");
+    ascii.memberAttached = true;
+    ascii.settledAmount = 193.5;
+    ascii.addRate = 1;
+    ascii.jifen = 7;
+    ascii.welcomeStr = QStringLiteral("Thank you, come again");
+    ascii.bianju = 1;
+    QTest::newRow("ASCII, large title") << ascii << QByteArray() << QStringLiteral("ascii-large.txt");
+    ascii.bigTitle = false;
+    ascii.cashierName = QStringLiteral("Hanmeimei12");
+    ascii.cardNo = QStringLiteral("123456789");
+    ascii.memberAttached = false;
+    QTest::newRow("ASCII, small title") << ascii << QByteArray() << QStringLiteral("ascii-small.txt");
 }
 
 void TestReceipt::receiptFile()
