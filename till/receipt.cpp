@@ -1,6 +1,7 @@
 #include "receipt.h"
 
 #include "money.h"
+#include "printcolumns.h"
 #include "textfile.h"
 
 #include <QFile>
@@ -10,32 +11,21 @@ namespace {
 
 const QString Rule(32, QLatin1Char('-'));
 
-QString spaces(qsizetype n)
-{
-    return QString(std::max<qsizetype>(n, 0), QLatin1Char(' '));
-}
-
-QString centred(const QString &text, int width)
-{
-    return spaces((width - text.size()) / 2) + text;
-}
-
-// The name column is 16 characters. Names of odd length are cut to 15 plus a blank,
-// so the column is the same width whichever way the name was cut.
+// The name column is 16 printer columns. Names of an odd width are cut to 15 columns
+// plus a blank, so the column is the same whichever way the name was cut; a character
+// that would straddle the cut is left out and its columns are blanks.
 QString nameField(const QString &name)
 {
-    const QString padded = padRight(name, 16);
-    if (name.size() % 2 == 0)
-        return padded.left(16);
-    return padded.left(15) + QLatin1Char(' ');
+    const int keep = PrintColumns::width(name) % 2 == 0 ? 16 : 15;
+    return PrintColumns::padRight(PrintColumns::left(name, keep), 16);
 }
 
 QString itemLine(const SaleLine &line)
 {
     const QString &amount = line[SaleLine::Amount];
     const QString amountText = amount == QLatin1String("0.00") ? QStringLiteral("*赠") : amount;
-    return nameField(line[SaleLine::Name]) + padLeft(line[SaleLine::Qty], 2) + padLeft(line[SaleLine::Price], 7)
-           + padLeft(amountText, 7);
+    return nameField(line[SaleLine::Name]) + PrintColumns::padLeft(line[SaleLine::Qty], 2)
+           + PrintColumns::padLeft(line[SaleLine::Price], 7) + PrintColumns::padLeft(amountText, 7);
 }
 
 // Whole points of this sale: the same currency value the settlement adds to the
@@ -57,15 +47,16 @@ QList<QByteArray> makeReceiptLines(const ReceiptInput &in)
     out << Escpos::DrawerPulse;
 
     if (in.bigTitle) {
+        // Large characters are twice as wide: the paper holds 16 of their columns.
         out << Escpos::ChineseMode << Escpos::LargeChinese;
-        text(centred(in.printTitle, 16));
+        text(PrintColumns::centred(in.printTitle, 16));
         out << Escpos::NormalChinese;
     } else {
-        text(centred(in.printTitle, 32));
+        text(PrintColumns::centred(in.printTitle, 32));
     }
 
     text(Rule);
-    text(QStringLiteral("收银员:") + padRight(in.cashierName, 9) + QStringLiteral("单号:") + in.orderNo);
+    text(QStringLiteral("收银员:") + PrintColumns::padRight(in.cashierName, 9) + QStringLiteral("单号:") + in.orderNo);
     text(QStringLiteral("日期:") + in.when.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("    时间:")
          + in.when.time().toString(QStringLiteral("hh:mm:ss")));
     text(Rule);
@@ -78,14 +69,14 @@ QList<QByteArray> makeReceiptLines(const ReceiptInput &in)
     text(QStringLiteral("实收:") + in.realMoneyText);
     text(QStringLiteral("现金:") + formatMoney(StrToFloatEx(in.receiveMoneyText.trimmed())));
     text(QStringLiteral("找零:") + formatMoney(StrToFloatEx(in.changeMoneyText)));
-    text(QStringLiteral("会员:") + padRight(in.cardNo, 8) + QStringLiteral("会员类型:") + in.mtype);
+    text(QStringLiteral("会员:") + PrintColumns::padRight(in.cardNo, 8) + QStringLiteral("会员类型:") + in.mtype);
     if (in.memberAttached) {
         const qint64 p = salePoints(in);
-        text(QStringLiteral("本次积分:") + padRight(QString::number(p), 8) + QStringLiteral("可兑积分：")
+        text(QStringLiteral("本次积分:") + PrintColumns::padRight(QString::number(p), 8) + QStringLiteral("可兑积分：")
              + QString::number(p + in.jifen));
     }
     text(QStringLiteral(" "));
-    text(centred(in.welcomeStr.trimmed(), 32));
+    text(PrintColumns::centred(in.welcomeStr.trimmed(), 32));
 
     for (const QString &line : in.customLines)
         text(line);

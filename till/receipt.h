@@ -1,6 +1,6 @@
 #pragma once
 // The receipt of one sale as printer text: ESC/POS commands as characters, field
-// widths counted in characters, written GB18030 with CR LF line ends.
+// widths counted in printer columns, written GB18030 with CR LF line ends.
 
 #include "escpos.h"
 #include "saleline.h"

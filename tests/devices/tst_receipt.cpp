@@ -2,6 +2,7 @@
 // receipt on its way to the printer port.
 
 #include "devices.h"
+#include "printcolumns.h"
 #include "receipt.h"
 #include "textfile.h"
 
@@ -61,6 +62,10 @@ class TestReceipt : public QObject {
 private slots:
     void receiptFile_data();
     void receiptFile();
+    void goodsLineColumns_data();
+    void goodsLineColumns();
+    void titleCentred_data();
+    void titleCentred();
     void customText();
     void receiptReachesPortUnchanged();
 };
@@ -71,8 +76,8 @@ void TestReceipt::receiptFile_data()
     QTest::addColumn<QByteArray>("customFile");  // 小票自定义.txt, GB18030; empty: no file
     QTest::addColumn<QString>("golden");
 
-    // Short title without the large title, no member (blank card), names of 5, 20 and 21
-    // characters, a free line, values wider than their columns, the default margin.
+    // Short title without the large title, no member (blank card), Chinese names of 10, 40
+    // and 42 columns, a free line, values wider than their columns, the default margin.
     ReceiptInput plain;
     plain.printTitle = QStringLiteral("小店");
     plain.cashierName = QStringLiteral("收银员");
@@ -119,7 +124,7 @@ void TestReceipt::receiptFile_data()
     const QByteArray custom = toAnsi(QStringLiteral("地址：人民路1号\r\n\r\n谢谢光临 Thank you\r\n"));
     QTest::newRow("member, custom text, margin 0") << member << custom << QStringLiteral("member.txt");
 
-    // Titles longer than the paper get no indent; names of 15, 16 and 17 characters;
+    // Titles longer than the paper get no indent; names of 30, 32 and 34 columns;
     // 4.35 - 0.35 is 3.99999... as a double but 4 points; no custom text and no margin.
     ReceiptInput wide;
     wide.printTitle = QStringLiteral("康师傅红烧牛肉面桶装一百零五克装箱");
@@ -205,6 +210,82 @@ void TestReceipt::receiptFile()
     QVERIFY(!want.isEmpty());
     QVERIFY2(got == want, qPrintable(firstDifference(got, want)));
     QCOMPARE(receiptBytes(makeReceiptLines(input)), want);
+}
+
+void TestReceipt::goodsLineColumns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("field");  // the name column as printed, 16 columns
+    QTest::addColumn<QString>("amount");
+
+    const auto row = [](const char *tag, const QString &name, const QString &field, const QString &amount = QStringLiteral("12.50")) {
+        QTest::newRow(tag) << name << field << amount;
+    };
+    row("Chinese, 14 columns", QStringLiteral("进口巧克力礼盒"), QStringLiteral("进口巧克力礼盒  "));
+    row("Chinese, 16 columns", QStringLiteral("进口巧克力礼盒装"), QStringLiteral("进口巧克力礼盒装"));
+    row("Chinese, 24 columns", QStringLiteral("进口巧克力礼盒装特大号装"), QStringLiteral("进口巧克力礼盒装"));
+    row("mixed, 15 columns", QStringLiteral("可乐330ml六瓶装"), QStringLiteral("可乐330ml六瓶装 "));
+    row("mixed, 16 columns", QStringLiteral("可乐330ml六瓶装x"), QStringLiteral("可乐330ml六瓶装x"));
+    row("mixed, 17 columns", QStringLiteral("可乐330ml六瓶装箱"), QStringLiteral("可乐330ml六瓶装 "));
+    row("mixed, 19 columns", QStringLiteral("abc一二三四五六七八"), QStringLiteral("abc一二三四五六 "));
+    // Even, but column 16 falls inside a character: it is left out, never halved.
+    row("mixed, 18 columns, straddling 16", QStringLiteral("a一二三四五六七八b"), QStringLiteral("a一二三四五六七 "));
+    row("ASCII, 15 columns", QStringLiteral("Orange juice 1L"), QStringLiteral("Orange juice 1L "));
+    row("ASCII, 16 columns", QStringLiteral("Mineral water x6"), QStringLiteral("Mineral water x6"));
+    row("ASCII, 17 columns", QStringLiteral("Mineral water x12"), QStringLiteral("Mineral water x "));
+    row("free line", QStringLiteral("赠品袋"), QStringLiteral("赠品袋          "), QStringLiteral("0.00"));
+}
+
+void TestReceipt::goodsLineColumns()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, field);
+    QFETCH(QString, amount);
+    QCOMPARE(PrintColumns::width(field), 16);
+
+    ReceiptInput in;
+    in.lines = {line(name, QStringLiteral("5"), QStringLiteral("2.50"), amount)};
+    const QList<QByteArray> lines = makeReceiptLines(in);
+    const QString head = QStringLiteral("商品名称        数量 单价   金额");
+    const qsizetype at = lines.indexOf(toAnsi(head));
+    QVERIFY(at > 0 && at + 1 < lines.size());
+    const QString printed = fromAnsi(lines.at(at + 1));
+
+    const QString amountText = amount == QLatin1String("0.00") ? QStringLiteral("*赠") : amount;
+    QCOMPARE(printed, field + QStringLiteral(" 5   2.50") + PrintColumns::padLeft(amountText, 7));
+    // Every column sits under its head: the line is as wide as the head and ends in its
+    // amount as the head ends in "金额".
+    QCOMPARE(PrintColumns::width(printed), PrintColumns::width(head));
+    QCOMPARE(PrintColumns::width(printed), 32);
+    QVERIFY(printed.endsWith(amountText) && head.endsWith(QStringLiteral("金额")));
+}
+
+void TestReceipt::titleCentred_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("big");
+    QTest::addColumn<int>("blanks");
+
+    QTest::newRow("2 Chinese") << QStringLiteral("小店") << false << 14;
+    QTest::newRow("5 Chinese") << QStringLiteral("便利小超市") << false << 11;
+    QTest::newRow("mixed") << QStringLiteral("7天便利") << false << 12;
+    QTest::newRow("ASCII") << QStringLiteral("Corner Shop") << false << 10;
+    // Large characters: 16 of their columns on the paper.
+    QTest::newRow("2 Chinese, large") << QStringLiteral("小店") << true << 6;
+    QTest::newRow("5 Chinese, large") << QStringLiteral("便利小超市") << true << 3;
+    QTest::newRow("9 Chinese, large") << QStringLiteral("一二三四五六七八九") << true << 0;
+}
+
+void TestReceipt::titleCentred()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, big);
+    QFETCH(int, blanks);
+    ReceiptInput in;
+    in.printTitle = title;
+    in.bigTitle = big;
+    const QList<QByteArray> lines = makeReceiptLines(in);
+    QCOMPARE(lines.value(big ? 3 : 1), toAnsi(QString(blanks, QLatin1Char(' ')) + title));
 }
 
 void TestReceipt::customText()
