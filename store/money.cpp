@@ -252,13 +252,3 @@ QString formatQty(double value)
         return QStringLiteral("0");
     return QString::number(value, 'g', 15);
 }
-
-QString padRight(const QString &text, int width)
-{
-    return text.size() >= width ? text : text + QString(width - text.size(), QLatin1Char(' '));
-}
-
-QString padLeft(const QString &text, int width)
-{
-    return text.size() >= width ? text : QString(width - text.size(), QLatin1Char(' ')) + text;
-}

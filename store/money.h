@@ -93,7 +93,3 @@ QString formatYuan(const QVariant &value);
 QString formatMargin(const QVariant &value);
 // Shortest decimal text of a quantity (at most 15 significant digits): 1, 2.5, 0.3.
 QString formatQty(double value);
-// Pads on the right with blanks to at least width characters ("%-9s").
-QString padRight(const QString &text, int width);
-// Pads on the left with blanks to at least width characters ("%7s").
-QString padLeft(const QString &text, int width);

@@ -31,7 +31,6 @@ private slots:
     void qtyText_data();
     void qtyText();
     void displayFormats();
-    void padding();
     void ansiFileRoundTrip();
     void iniKeysIgnoreCase();
     void iniSaveKeepsComments();
@@ -237,13 +236,6 @@ void TestHelpers::displayFormats()
     QCOMPARE(formatYuan(QVariant()), QString());
     QCOMPARE(formatMargin(QVariant(23.46)), QStringLiteral("23.5%"));
     QCOMPARE(formatMargin(QVariant()), QStringLiteral("0.0%"));
-}
-
-void TestHelpers::padding()
-{
-    QCOMPARE(padRight(QStringLiteral("张三"), 9), QStringLiteral("张三       "));
-    QCOMPARE(padRight(QStringLiteral("0123456789"), 9), QStringLiteral("0123456789"));
-    QCOMPARE(padLeft(QStringLiteral("1"), 2), QStringLiteral(" 1"));
 }
 
 void TestHelpers::ansiFileRoundTrip()
