@@ -2,7 +2,7 @@
 
 #include "devices.h"
 #include "escpos.h"
-#include "money.h"
+#include "printcolumns.h"
 #include "textfile.h"
 
 namespace TestReceipt {
@@ -12,9 +12,9 @@ QByteArray bytes(const QString &cashier, const QDateTime &now)
     const QString rule(32, QLatin1Char('-'));
     const QString title = QStringLiteral("购物清单");
     const QStringList lines{
-        QString((32 - title.size()) / 2, QLatin1Char(' ')) + title,
+        PrintColumns::centred(title, 32),
         rule,
-        QStringLiteral("收银员:") + padRight(cashier, 6) + QStringLiteral("单号:10000000000000"),
+        QStringLiteral("收银员:") + PrintColumns::padRight(cashier, 6) + QStringLiteral("单号:10000000000000"),
         QStringLiteral("日期:") + now.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("   时间:")
             + now.toString(QStringLiteral("HH:mm:ss")),
         rule,
@@ -22,10 +22,10 @@ QByteArray bytes(const QString &cashier, const QDateTime &now)
         QStringLiteral("测试打印           1  1.00  1.00"),
         QStringLiteral("测试打印2          2 10.00 20.00"),
         rule,
-        QStringLiteral("合计:") + padLeft(QStringLiteral("￥21.00"), 9),
-        QStringLiteral("实收:") + padLeft(QStringLiteral("0"), 9) + QStringLiteral("   会员卡:") + QString(8, QLatin1Char(' ')),
-        QStringLiteral("现金:") + padLeft(QStringLiteral("￥0.00"), 9) + QStringLiteral("   找补:")
-            + padLeft(QStringLiteral("0.00"), 9),
+        QStringLiteral("合计:") + PrintColumns::padLeft(QStringLiteral("￥21.00"), 9),
+        QStringLiteral("实收:") + PrintColumns::padLeft(QStringLiteral("0"), 9) + QStringLiteral("   会员卡:") + QString(8, QLatin1Char(' ')),
+        QStringLiteral("现金:") + PrintColumns::padLeft(QStringLiteral("￥0.00"), 9) + QStringLiteral("   找补:")
+            + PrintColumns::padLeft(QStringLiteral("0.00"), 9),
         QStringLiteral(" "),
     };
     QByteArray out;

@@ -4,6 +4,7 @@
 #include "desktop.h"
 #include "msgbox.h"
 #include "pages.h"
+#include "printcolumns.h"
 #include "scramble.h"
 #include "settings/settingspage.h"
 #include "settings/testreceipt.h"
@@ -164,7 +165,9 @@ void TestSettings::viewingPassword()
 void TestSettings::testReceiptBytes()
 {
     const QByteArray bytes = TestReceipt::bytes(u"abc"_s, QDateTime(QDate(2026, 3, 5), QTime(8, 7, 6)));
-    const QString expected = u"              购物清单\r\n"
+    // Widths in printer columns: the title, "%-6s" and the "￥" amounts count a Chinese
+    // character (and "￥") as two.
+    const QString expected = u"            购物清单\r\n"
                              "--------------------------------\r\n"
                              "收银员:abc   单号:10000000000000\r\n"
                              "日期:2026-03-05   时间:08:07:06\r\n"
@@ -173,13 +176,18 @@ void TestSettings::testReceiptBytes()
                              "测试打印           1  1.00  1.00\r\n"
                              "测试打印2          2 10.00 20.00\r\n"
                              "--------------------------------\r\n"
-                             "合计:   ￥21.00\r\n"
+                             "合计:  ￥21.00\r\n"
                              "实收:        0   会员卡:        \r\n"
-                             "现金:    ￥0.00   找补:     0.00\r\n"
+                             "现金:   ￥0.00   找补:     0.00\r\n"
                              " \r\n"_s;
     QCOMPARE(fromAnsi(bytes.left(bytes.size() - 7)), expected);
     QCOMPARE(bytes.left(bytes.size() - 7), toAnsi(expected));
     QCOMPARE(bytes.right(7), QByteArray("\x1b\x70\x00\x3c\xff\r\n", 7));
+
+    const QString chinese = fromAnsi(TestReceipt::bytes(u"张三"_s, QDateTime(QDate(2026, 3, 5), QTime(8, 7, 6))));
+    QVERIFY(chinese.contains(u"\r\n收银员:张三  单号:10000000000000\r\n"_s));
+    for (const QString &line : chinese.split(u"\r\n"_s))
+        QVERIFY2(PrintColumns::width(line) <= 32, qPrintable(line));
 }
 
 void TestSettings::testReceiptPrinted()
