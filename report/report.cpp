@@ -208,7 +208,7 @@ PreparedBand Report::resolve(const ReportBand &band, const Scope &scope) const
     }
     for (const ReportBarChart &c : band.charts) {
         PreparedBand::Chart pc;
-        pc.spec = c;
+        pc.def = c;
         const int lc = m_master.column(c.labelField);
         const int vc = m_master.column(c.valueField);
         for (int r = 0; r < m_master.size(); ++r) {
@@ -388,7 +388,7 @@ void paintChart(QPainter &p, const PreparedBand::Chart &c, const QRectF &r, qrea
     p.setFont(capFont);
     p.setPen(Qt::black);
     const QRectF capRect(r.left(), r.top(), r.width(), 7 * mm);
-    p.drawText(capRect, Qt::AlignCenter, c.spec.caption);
+    p.drawText(capRect, Qt::AlignCenter, c.def.caption);
 
     double lo = 0, hi = 0;
     for (double v : c.values) {
@@ -423,11 +423,11 @@ void paintChart(QPainter &p, const PreparedBand::Chart &c, const QRectF &r, qrea
     const int n = int(c.values.size());
     if (n > 0) {
         const qreal slot = plot.width() / n;
-        const qreal bw = slot * std::clamp(c.spec.barWidth, 0.05, 1.0);
+        const qreal bw = slot * std::clamp(c.def.barWidth, 0.05, 1.0);
         for (int i = 0; i < n; ++i) {
             const qreal x = plot.left() + slot * i + (slot - bw) / 2;
             const qreal y0 = yOf(0), y1 = yOf(c.values.at(i));
-            p.fillRect(QRectF(QPointF(x, std::min(y0, y1)), QPointF(x + bw, std::max(y0, y1))), c.spec.color);
+            p.fillRect(QRectF(QPointF(x, std::min(y0, y1)), QPointF(x + bw, std::max(y0, y1))), c.def.color);
             p.setPen(Qt::black);
             p.drawText(QRectF(plot.left() + slot * i, plot.bottom() + 0.5 * mm, slot, 5 * mm), Qt::AlignHCenter | Qt::AlignTop,
                        c.labels.value(i));
@@ -483,7 +483,7 @@ void PreparedReport::paintPage(QPainter &p, int index, const QRectF &target) con
             p.drawText(toDev(t.rect), int(t.align) | Qt::TextSingleLine, resolvePage(t.text, index));
         }
         for (const PreparedBand::Chart &c : pl.band.charts)
-            paintChart(p, c, toDev(c.spec.rect), mm, m_font);
+            paintChart(p, c, toDev(c.def.rect), mm, m_font);
     }
     p.restore();
 }

@@ -94,7 +94,7 @@ struct PreparedBand {
     QList<ReportRule> rules;
     QList<ReportText> texts;
     struct Chart {
-        ReportBarChart spec;
+        ReportBarChart def;
         QStringList labels;
         QList<double> values;
     };
