@@ -13,12 +13,14 @@
 class XSession {
 public:
     // Xvfb picks a free display itself and reports its number (-displayfd), so tests
-    // running side by side never share or steal each other's display.
+    // running side by side never share or steal each other's display. -noreset: without
+    // it the server resets when its last client leaves (the launcher handing over to the
+    // till), and a program connecting during that reset is refused.
     XSession()
     {
         m_xvfb.setProgram(QStringLiteral("Xvfb"));
         m_xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                             QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_xvfb.setReadChannel(QProcess::StandardOutput);
         m_xvfb.start();

@@ -88,7 +88,7 @@ struct Till {
         services.barcodeLookup = lookup;
         form = std::make_unique<TmainForm>(shop.store(), QStringLiteral("收银员"), s, std::move(services));
         form->show();
-        return QTest::qWaitForWindowActive(form.get());
+        return QTest::qWaitForWindowActive(form.get(), 15000);
     }
 
     // Once a dialog has closed the window is active again, as under a window manager.

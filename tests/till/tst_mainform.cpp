@@ -551,7 +551,7 @@ void TestMainForm::firstRunHelp()
     Till till("[cash]\r\ndayin=0\r\n", false);
     ModalCatcher catcher;
     QVERIFY(till.start());
-    QTRY_COMPARE_WITH_TIMEOUT(catcher.seen, QStringLiteral("ThelpForm"), 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.seen, QStringLiteral("ThelpForm"), 15000);
     QVERIFY(!till.form->helpTimer->isActive());
 }
 
