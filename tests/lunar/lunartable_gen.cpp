@@ -1,6 +1,6 @@
-// Prints the month-size and leap-month tables of till/lunar.cpp from the reference
+// Prints the month-size and leap-month tables of shop/lunar.cpp from the reference
 // calendar (reference.h), so the committed table can be regenerated and reviewed:
-//   lunartable_gen > table.txt, then replace the two arrays in till/lunar.cpp.
+//   lunartable_gen > table.txt, then replace the two arrays in shop/lunar.cpp.
 // The lunar test checks the committed table against the same reference day by day.
 
 #include "reference.h"

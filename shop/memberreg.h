@@ -1,7 +1,7 @@
 #pragma once
-// Registering a member card at the till: the row written, its birthday text, the card
-// types with their rates, and the duplicate test. A card number is unique without
-// regard to letter case (the card lookups of the till ignore case too).
+// Registering a member card (at the till or in the back office): the row written, its
+// birthday text, the card types with their rates, and the duplicate test. A card number
+// is unique without regard to letter case (the card lookups of the till ignore case too).
 
 #include <QDate>
 #include <QString>
