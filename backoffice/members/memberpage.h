@@ -1,0 +1,53 @@
+#pragma once
+// Page "会员浏览" (memberSheet): the member list with footers, search, sorting, the
+// read/write toggle with its navigator, and the purchase history.
+
+#include <QWidget>
+
+class DataGrid;
+class QLineEdit;
+class QPushButton;
+class Store;
+class TableModel;
+
+class MemberPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MemberPage(Store &store, QWidget *parent = nullptr);
+    ~MemberPage() override;
+
+    void open();                 // opens the member list when it is closed
+    void search();               // "搜索" / Enter in memqryEdit
+    void refreshList();          // "刷新"
+    void setEditable(bool on);   // the read/write toggle
+    bool isEditable() const { return m_editable; }
+    void titleClick(int section);
+    void showHistory();          // "购买记录" / double click
+    void deleteMember();
+    void saveEdits();
+    void cancelEdits();
+
+    DataGrid *memberGrid = nullptr;
+    TableModel *model = nullptr;
+    QLineEdit *memqryEdit = nullptr;
+    QPushButton *editBtn = nullptr;
+    QPushButton *refreshBtn = nullptr;
+    QPushButton *historyBtn = nullptr;
+    QPushButton *searchBtn = nullptr;
+    QPushButton *firstBtn = nullptr;
+    QPushButton *lastBtn = nullptr;
+    QPushButton *deleteBtn = nullptr;
+    QPushButton *postBtn = nullptr;
+    QPushButton *cancelBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void applyColumnOrder();
+    Store &m_store;
+    bool m_opened = false;
+    bool m_editable = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
