@@ -32,13 +32,13 @@ const QList<NavItem> &navigationItems()
          nullptr, placeholderDialog},
 
         {members, QStringLiteral("会员录入"), QStringLiteral("memberaddSheet"), false, QStringLiteral("help/r.htm"), true,
-         placeholderPage, nullptr},
+         memberAddPage, nullptr},
 
         {members, QStringLiteral("会员浏览"), QStringLiteral("memberSheet"), false, QStringLiteral("help/D.htm"), true,
-         placeholderPage, nullptr},
+         memberListPage, nullptr},
 
         {members, QStringLiteral("积分兑换"), QString(), false, QStringLiteral("help/E.htm"), true,
-         nullptr, placeholderDialog},
+         nullptr, openPointsExchange},
 
         {members, QStringLiteral("短信群发"), QString(), true, QString(), false,
          nullptr, placeholderDialog},

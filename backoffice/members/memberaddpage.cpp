@@ -298,13 +298,6 @@ QWidget *MemberAddPage::buildTypeBox()
     return box;
 }
 
-void MemberAddPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        refresh();
-}
-
 void MemberAddPage::refresh()
 {
     m_in_page->setCurrentIndex(0);

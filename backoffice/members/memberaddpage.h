@@ -2,6 +2,8 @@
 // Page "会员录入" (memberaddSheet): single and batch member entry, the points-to-discount
 // policy box and the member types grid.
 
+#include "pages.h"
+
 #include <QComboBox>
 #include <QWidget>
 #include <functional>
@@ -25,7 +27,7 @@ public:
     void showPopup() override;
 };
 
-class MemberAddPage : public QWidget {
+class MemberAddPage : public QWidget, public PageShowHandler {
     Q_OBJECT
 public:
     explicit MemberAddPage(Store &store, QWidget *parent = nullptr);
@@ -33,6 +35,7 @@ public:
 
     // What showing the page does: first tab, type lists and policy box read again.
     void refresh();
+    void pageShown() override { refresh(); }
     void fillTypeLists();
     void loadPolicy();
 
@@ -85,7 +88,6 @@ public:
     TableModel *typeModel = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -173,12 +173,6 @@ void MemberPage::applyColumnOrder()
         h->setSortIndicator(m_sortColumn, m_sortOrder);
 }
 
-void MemberPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    open();
-}
-
 void MemberPage::open()
 {
     if (m_opened)

@@ -2,6 +2,8 @@
 // Page "会员浏览" (memberSheet): the member list with footers, search, sorting, the
 // read/write toggle with its navigator, and the purchase history.
 
+#include "pages.h"
+
 #include <QWidget>
 
 class DataGrid;
@@ -10,13 +12,14 @@ class QPushButton;
 class Store;
 class TableModel;
 
-class MemberPage : public QWidget {
+class MemberPage : public QWidget, public PageShowHandler {
     Q_OBJECT
 public:
     explicit MemberPage(Store &store, QWidget *parent = nullptr);
     ~MemberPage() override;
 
     void open();                 // opens the member list when it is closed
+    void pageShown() override { open(); }
     void search();               // "搜索" / Enter in memqryEdit
     void refreshList();          // "刷新"
     void setEditable(bool on);   // the read/write toggle
@@ -39,9 +42,6 @@ public:
     QPushButton *deleteBtn = nullptr;
     QPushButton *postBtn = nullptr;
     QPushButton *cancelBtn = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void applyColumnOrder();

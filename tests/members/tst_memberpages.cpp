@@ -2,7 +2,9 @@
 // single entry, a batch, the policy box and the types grid; the member list's footers,
 // search, status title and edit toggle; points exchange by telephone.
 
+#include "access.h"
 #include "clock.h"
+#include "mainform.h"
 #include "datagrid.h"
 #include "jfform.h"
 #include "memberaddpage.h"
@@ -81,6 +83,7 @@ private slots:
     void statusTitle();
     void editToggleAndHistory();
     void pointsExchangeByPhone();
+    void reachableWithPartialRights();
 
 private:
     Answers m_answers;
@@ -92,6 +95,7 @@ void TestMemberPages::singleEntryByKeyboard()
     shop.exec(u"insert into disrate values('普通卡', 100), ('金卡', 88)"_s);
     MemberAddPage page(shop.store());
     page.show();
+    page.pageShown();
     QApplication::setActiveWindow(&page);
     QVERIFY(QTest::qWaitForWindowActive(&page));
     QCOMPARE(page.m_in_page->currentIndex(), 0);
@@ -142,6 +146,7 @@ void TestMemberPages::singleEntryDuplicate()
     addMember(shop, u"VIP100"_s, u"旧"_s, QString(), 0);
     MemberAddPage page(shop.store());
     page.show();
+    page.pageShown();
     QApplication::setActiveWindow(&page);
     QVERIFY(QTest::qWaitForWindowActive(&page));
     // Leaving the card field with a known card (other case, spaces) clears it.
@@ -175,6 +180,7 @@ void TestMemberPages::batchFromPage()
     addMember(shop, u"vip010"_s, u"旧"_s, QString(), 0);
     MemberAddPage page(shop.store());
     page.show();
+    page.pageShown();
     page.m_in_page->setCurrentIndex(1);
     QCOMPARE(page.exmpLbl->text(), u"例：A0008"_s);
     page.preEdit->setText(u"VIP"_s);
@@ -208,6 +214,7 @@ void TestMemberPages::policyBox()
     shop.exec(u"insert into discount values(100, 95), (200, 90)"_s);
     MemberAddPage page(shop.store());
     page.show();
+    page.pageShown();
     QCOMPARE(page.disEdit[1]->text(), u"200"_s);
     QCOMPARE(page.disrate[1]->text(), u"90"_s);
     QVERIFY(!page.policyChk->isChecked());
@@ -238,6 +245,7 @@ void TestMemberPages::typesGrid()
     shop.exec(u"insert into disrate values('普通卡', 100)"_s);
     MemberAddPage page(shop.store());
     page.show();
+    page.pageShown();
     QCOMPARE(page.typeModel->rowCount(), 1);
     QCOMPARE(page.typeModel->headerData(page.typeGrid->columnOf(u"mtype"_s), Qt::Horizontal).toString(), u"卡类型"_s);
     page.addType();
@@ -265,6 +273,7 @@ void TestMemberPages::memberList()
     addMember(shop, u"A2"_s, u"乙"_s, u"13500000002"_s, 50.5, 0, 4);
     MemberPage page(shop.store());
     page.show();
+    page.pageShown();
     QCOMPARE(page.model->rowCount(), 2);
     DataGrid *g = page.memberGrid;
     QCOMPARE(g->footerText(u"card_id"_s), u"合计:"_s);
@@ -305,6 +314,7 @@ void TestMemberPages::statusTitle()
     shop.exec(u"insert into member(card_id, status) values('S2', 0)"_s);
     MemberPage page(shop.store());
     page.show();
+    page.pageShown();
     const int status = page.memberGrid->columnOf(u"status"_s);
     m_answers.yes = true;
     page.titleClick(status);
@@ -326,6 +336,7 @@ void TestMemberPages::editToggleAndHistory()
     shop.exec(u"insert into order_detail(order_id, barcode, amount, subtotal) values('60314100000', '1', 2, 10)"_s);
     MemberPage page(shop.store());
     page.show();
+    page.pageShown();
     const QModelIndex name = page.model->index(0, page.memberGrid->columnOf(u"name"_s));
     const QModelIndex status = page.model->index(0, page.memberGrid->columnOf(u"status"_s));
     QVERIFY(!(page.model->flags(name) & Qt::ItemIsEditable));
@@ -397,6 +408,31 @@ void TestMemberPages::pointsExchangeByPhone()
     form.queryBtn->click();
     QCOMPARE(Msg::takeShown(), QStringList{u"无此会员卡编号"_s});
     QVERIFY(form.mcardNoEdit->text().isEmpty());
+}
+
+void TestMemberPages::reachableWithPartialRights()
+{
+    TestShop shop;
+    addMember(shop, u"R1"_s, u"甲"_s, QString(), 0);
+    TmainForm w(shop.store(), Access(u"会计"_s, RightsLevel::Partial), shop.path(),
+                qEnvironmentVariable("ZAZUVI_BIN") + u'/');
+    QVERIFY(w.navigate(u"会员录入"_s));
+    QVERIFY(qobject_cast<MemberAddPage *>(w.page(u"memberaddSheet"_s)));
+    QVERIFY(w.navigate(u"会员浏览"_s));
+    auto *list = qobject_cast<MemberPage *>(w.page(u"memberSheet"_s));
+    QVERIFY(list);
+    QCOMPARE(list->model->rowCount(), 1);  // opened when first shown
+    bool seen = false;
+    QTimer::singleShot(0, this, [&seen] {
+        auto *form = qobject_cast<TjfForm *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        seen = true;
+        QCOMPARE(form->windowTitle(), u"积分兑换"_s);
+        form->reject();
+    });
+    QVERIFY(w.navigate(u"积分兑换"_s));
+    QVERIFY(seen);
+    QVERIFY(Msg::takeShown().isEmpty());
 }
 
 QTEST_MAIN(TestMemberPages)
