@@ -3,6 +3,7 @@
 #include "access.h"
 #include "clock.h"
 #include "desktop.h"
+#include "maintenance/maintenanceactions.h"
 #include "msgbox.h"
 #include "scramble.h"
 #include "store.h"
@@ -127,11 +128,20 @@ SettingsPage::SettingsPage(const PageContext &ctx, QWidget *parent) : QWidget(pa
     restoreBtn->setObjectName(QStringLiteral("restoreBtn"));
     initBtn = new QPushButton(QStringLiteral("数据初始化"), maintenanceBox);
     initBtn->setObjectName(QStringLiteral("initBtn"));
+    maintenance = new MaintenanceActions(m_ctx.store, m_ctx.programDir, this);
     for (QPushButton *b : {backupBtn, restoreBtn, initBtn}) {
-        b->setEnabled(false);  // wired by the store maintenance
+        b->setAutoDefault(false);
         right->addWidget(b);
     }
+    right->addWidget(maintenance->initBox());
     right->addStretch(1);
+    connect(backupBtn, &QPushButton::clicked, maintenance, &MaintenanceActions::backup);
+    connect(restoreBtn, &QPushButton::clicked, maintenance, &MaintenanceActions::restore);
+    connect(initBtn, &QPushButton::clicked, maintenance, &MaintenanceActions::toggleInitBox);
+    connect(maintenance, &MaintenanceActions::refreshPage, this, &SettingsPage::reload);
+    // Both boxes share the handler: the autostart entry follows runchk either way.
+    for (QCheckBox *c : {runchk, fukucunChk})
+        connect(c, &QCheckBox::clicked, maintenance, [this] { maintenance->autorunClicked(runchk->isChecked()); });
     layout->addWidget(maintenanceBox, 1);
 
     for (QPushButton *b : {bsSkinButton3, bsSkinSpeedButton12, printTestBtn, openPrintFileBtn})

@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QGroupBox;
+class MaintenanceActions;
 
 class SettingsPage : public QWidget, public PageShowHandler {
     Q_OBJECT
@@ -51,6 +52,7 @@ public:
     QPushButton *backupBtn = nullptr;   // 手工备份数据库
     QPushButton *restoreBtn = nullptr;  // 从备份中恢复数据库
     QPushButton *initBtn = nullptr;     // 数据初始化
+    MaintenanceActions *maintenance = nullptr;  // their handlers and the initialisation box
 
 private:
     ShopSetup::Settings settingsFromFields() const;

@@ -1,14 +1,17 @@
 // The maintenance buttons as the settings page wires them: the file dialogs (replaced
 // here), questions and messages, the initialisation box and the autostart check box.
 
+#include "access.h"
 #include "clock.h"
 #include "maintenance.h"
 #include "maintenanceactions.h"
 #include "msgbox.h"
+#include "settings/settingspage.h"
 #include "testshop.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,6 +44,7 @@ private slots:
     void restoreRefused();
     void initialiseFromBox();
     void autorunCheckBox();
+    void settingsPageButtons();
 
 private:
     bool m_yes = true;
@@ -176,6 +180,48 @@ void TestMaintenanceActions::autorunCheckBox()
     actions.autorunClicked(false);
     QVERIFY(!QFileInfo::exists(entry));
     QVERIFY(Msg::takeShown().isEmpty());
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+void TestMaintenanceActions::settingsPageButtons()
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    TestShop shop;
+    const Access access(u"店长"_s, RightsLevel::Full);
+    SettingsPage page(PageContext{shop.store(), access, shop.path(), nullptr, u"系统设置"_s});
+    page.show();
+    QVERIFY(page.maintenance);
+    for (QPushButton *b : {page.backupBtn, page.restoreBtn, page.initBtn})
+        QVERIFY(b->isEnabled());
+    const QString file = shop.path() + u"数据库备份/a.nBAK"_s;
+    page.maintenance->setSaveChooser([&](QWidget *, const QString &, const QString &) { return file; });
+    page.backupBtn->click();
+    QCOMPARE(Msg::takeShown(), QStringList{u"数据库备份成功！"_s});
+
+    // A restore shows the restored settings at once.
+    shop.exec(u"update shop_info set shop_name='新店名'"_s);
+    page.reload();
+    page.maintenance->setOpenChooser([&](QWidget *, const QString &, const QString &) { return file; });
+    page.restoreBtn->click();
+    QCOMPARE(Msg::takeShown().last(), u"数据库恢复成功！"_s);
+    QCOMPARE(page.DBEdit1->text(), QString());
+
+    QVERIFY(page.maintenance->initBox()->isHidden());
+    page.initBtn->click();
+    QVERIFY(!page.maintenance->initBox()->isHidden());
+    page.initBtn->click();
+    QVERIFY(page.maintenance->initBox()->isHidden());
+
+    const QString entry = config.path() + u"/autostart/launcher.desktop"_s;
+    page.runchk->click();
+    QVERIFY(page.runchk->isChecked());
+    QVERIFY(QFileInfo::exists(entry));
+    QFile::remove(entry);
+    page.fukucunChk->click();  // shares the handler: written again while runchk is ticked
+    QVERIFY(QFileInfo::exists(entry));
+    page.runchk->click();
+    QVERIFY(!QFileInfo::exists(entry));
     qunsetenv("XDG_CONFIG_HOME");
 }
 
