@@ -57,22 +57,18 @@ bool apply(bool on, const QString &launcher, const QString &zazuviHome, QString 
         if (!QFileInfo::exists(file) || QFile::remove(file))
             return true;
         if (error)
-            *error = QStringLiteral("cannot remove %1").arg(file);
+            *error = QStringLiteral("无法删除开机启动项：%1").arg(file);
         return false;
     }
     QSaveFile f(file);
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
+    if (QDir().mkpath(QFileInfo(file).absolutePath()) && f.open(QIODevice::WriteOnly)) {
+        f.write(entryText(launcher, zazuviHome).toUtf8());
+        if (f.commit())
+            return true;
     }
-    f.write(entryText(launcher, zazuviHome).toUtf8());
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    if (error)
+        *error = QStringLiteral("无法写入开机启动项：%1\n%2").arg(file, f.errorString());
+    return false;
 }
 
 bool apply(bool on, QString *error)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,7 +17,8 @@ const QString Filter = QStringLiteral("备份文件 (*.nBAK)");
 
 QString withExtension(QString file)
 {
-    if (!file.isEmpty() && !file.endsWith(QStringLiteral(".nBAK"), Qt::CaseInsensitive) && !file.contains(QLatin1Char('.')))
+    // The default extension, as the dialog filter promises; a folder's dot does not count.
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".nBAK");
     return file;
 }
