@@ -29,7 +29,7 @@ const QList<NavItem> &navigationItems()
          stockChangePage, nullptr},
 
         {goods, QStringLiteral("条码打印"), QString(), false, QStringLiteral("help/C.htm"), true,
-         nullptr, placeholderDialog},
+         nullptr, openBarcodeLabels},
 
         {members, QStringLiteral("会员录入"), QStringLiteral("memberaddSheet"), false, QStringLiteral("help/r.htm"), true,
          memberAddPage, nullptr},

@@ -1,7 +1,10 @@
 #include "report.h"
 
+#include "barcode.h"
+
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QMultiHash>
@@ -59,6 +62,18 @@ ReportBand &ReportBand::chart(const ReportBarChart &c)
     return *this;
 }
 
+ReportBand &ReportBand::frame(const QRectF &rect, const QColor &color, Qt::PenStyle style, qreal width)
+{
+    frames.append(ReportFrame{rect, color, style, width});
+    return *this;
+}
+
+ReportBand &ReportBand::barcode(const ReportBarcode &b)
+{
+    barcodes.append(b);
+    return *this;
+}
+
 QString reportFontFamily(const QString &asked)
 {
     const QStringList installed = QFontDatabase::families();
@@ -102,6 +117,13 @@ qreal Report::pageWidth() const
 QString Report::fontFamily() const
 {
     return reportFontFamily(m_fontRequested);
+}
+
+void Report::setColumns(int count, qreal width, qreal gap)
+{
+    m_columns = std::max(1, count);
+    m_columnWidth = std::max<qreal>(0, width);
+    m_columnGap = std::max<qreal>(0, gap);
 }
 
 void Report::setDetailData(const ReportTable &table, const QString &masterField, const QString &detailField)
@@ -202,6 +224,11 @@ PreparedBand Report::resolve(const ReportBand &band, const Scope &scope) const
     p.height = band.height;
     p.fills = band.fills;
     p.rules = band.rules;
+    p.frames = band.frames;
+    for (ReportBarcode b : band.barcodes) {
+        b.text = resolveText(b.text, scope);
+        p.barcodes.append(b);
+    }
     for (ReportText t : band.texts) {
         t.text = resolveText(t.text, scope);
         p.texts.append(t);
@@ -226,6 +253,7 @@ PreparedReport Report::prepare() const
         PreparedBand band;
         bool keepWithNext = false;
         bool inMaster = false;  // the master header repeats on pages that start inside the rows
+        bool columned = false;  // a master row that shares its line with its neighbours
     };
     QList<Item> items;
     auto add = [&](const ReportBand &b, const Scope &s, bool keep = false, bool inMaster = false) {
@@ -271,6 +299,8 @@ PreparedReport Report::prepare() const
             ms.detailRows = detailsOf.value(m_master.value(r, mk).toString());
         const bool hasLines = !ms.detailRows.isEmpty();
         add(master, ms, hasLines || detailFooter.isUsed(), true);
+        if (m_columns > 1 && master.isUsed())
+            items.last().columned = true;
         if (hasLines)
             add(detailHeader, ms, true, true);
         for (int i = 0; i < ms.detailRows.size(); ++i) {
@@ -315,30 +345,43 @@ PreparedReport Report::prepare() const
         y = 0;
         pageHasBody = false;
         if (header.height > 0) {
-            page.append({header, y});
+            page.append({header, y, 0});
             y += header.height;
         }
         if (inMaster && colHeads.height > 0) {
-            page.append({colHeads, y});
+            page.append({colHeads, y, 0});
             y += colHeads.height;
         }
     };
+    int column = 0;  // next column of a line of master rows
     for (int i = 0; i < items.size(); ++i) {
         const Item &it = items.at(i);
+        if (it.columned) {
+            if (column == 0 && pageHasBody && y + it.band.height > bottom + 1e-6)
+                newPage(it.inMaster);
+            page.append({it.band, y, column * (m_columnWidth + m_columnGap)});
+            pageHasBody = true;
+            const bool lineEnds = ++column == m_columns || i + 1 == items.size() || !items.at(i + 1).columned;
+            if (lineEnds) {
+                y += it.band.height;
+                column = 0;
+            }
+            continue;
+        }
         qreal need = it.band.height;
         // A heading stays with the band that follows it.
         for (int j = i; j + 1 < items.size() && items.at(j).keepWithNext; ++j)
             need += items.at(j + 1).band.height;
         if (pageHasBody && y + std::min(need, bottom) > bottom + 1e-6)
             newPage(it.inMaster);
-        page.append({it.band, y});
+        page.append({it.band, y, 0});
         y += it.band.height;
         pageHasBody = true;
     }
     out.m_pages.append(page);
     if (footH > 0) {
         for (int p = 0; p < out.m_pages.size(); ++p)
-            out.m_pages[p].append({resolve(pageFooter, all), bottom});
+            out.m_pages[p].append({resolve(pageFooter, all), bottom, 0});
     }
     return out;
 }
@@ -357,9 +400,12 @@ QStringList PreparedReport::texts() const
 {
     QStringList out;
     for (int p = 0; p < m_pages.size(); ++p)
-        for (const Placed &pl : m_pages.at(p))
+        for (const Placed &pl : m_pages.at(p)) {
             for (const ReportText &t : pl.band.texts)
                 out << resolvePage(t.text, p);
+            for (const ReportBarcode &b : pl.band.barcodes)
+                out << b.text;
+        }
     return out;
 }
 
@@ -436,6 +482,27 @@ void paintChart(QPainter &p, const PreparedBand::Chart &c, const QRectF &r, qrea
     p.restore();
 }
 
+void paintBarcode(QPainter &p, const ReportBarcode &b, const QRectF &r, qreal mm)
+{
+    QFont f(b.textFamily);
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(std::max(1, int(std::lround(b.textHeight * mm))));
+    const qreal textH = QFontMetricsF(f, p.device()).height();
+    const QRectF barsRect(r.left(), r.top(), r.width(), std::max<qreal>(r.height() - textH, r.height() / 2));
+    const BarcodeBars bars = code128B(b.text);
+    p.save();
+    if (bars.isValid()) {
+        const qreal unit = barsRect.width() / bars.modules;
+        for (const BarcodeBars::Bar &bar : bars.bars)
+            p.fillRect(QRectF(barsRect.left() + bar.x * unit, barsRect.top(), bar.width * unit, barsRect.height()), Qt::black);
+    }
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(r.left(), barsRect.bottom(), r.width(), r.bottom() - barsRect.bottom()),
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, b.text);
+    p.restore();
+}
+
 }  // namespace
 
 void PreparedReport::paintPage(QPainter &p, int index, const QRectF &target) const
@@ -448,7 +515,7 @@ void PreparedReport::paintPage(QPainter &p, int index, const QRectF &target) con
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     for (const Placed &pl : m_pages.at(index)) {
-        const QPointF origin(target.left(), target.top() + pl.y * mm);
+        const QPointF origin(target.left() + pl.x * mm, target.top() + pl.y * mm);
         auto toDev = [&](const QRectF &r) {
             return QRectF(origin.x() + r.left() * mm, origin.y() + r.top() * mm, r.width() * mm, r.height() * mm);
         };
@@ -484,6 +551,16 @@ void PreparedReport::paintPage(QPainter &p, int index, const QRectF &target) con
         }
         for (const PreparedBand::Chart &c : pl.band.charts)
             paintChart(p, c, toDev(c.def.rect), mm, m_font);
+        for (const ReportFrame &fr : pl.band.frames) {
+            QPen pen(fr.color);
+            pen.setWidthF(fr.width * mm);
+            pen.setStyle(fr.style);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(toDev(fr.rect));
+        }
+        for (const ReportBarcode &b : pl.band.barcodes)
+            paintBarcode(p, b, toDev(b.rect), mm);
     }
     p.restore();
 }

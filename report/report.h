@@ -61,6 +61,23 @@ struct ReportFill {
     bool gradient = false;  // from white at the top to the colour at the bottom
 };
 
+// An outline; a dotted or dashed pen for cut marks and label edges.
+struct ReportFrame {
+    QRectF rect;
+    QColor color = Qt::black;
+    Qt::PenStyle style = Qt::SolidLine;
+    qreal width = 0.2;  // millimetres
+};
+
+// A Code 128 (code set B) symbol of a text, the bars stretched over the rect's width and
+// the text printed under them; the text may hold placeholders like any band text.
+struct ReportBarcode {
+    QRectF rect;
+    QString text;
+    qreal textHeight = 3.175;  // millimetres (12 pixels at 96 per inch)
+    QString textFamily = QStringLiteral("Arial");
+};
+
 // Bars of one value column against a label column of the master rows.
 struct ReportBarChart {
     QRectF rect;
@@ -77,6 +94,8 @@ struct ReportBand {
     QList<ReportRule> rules;
     QList<ReportText> texts;
     QList<ReportBarChart> charts;
+    QList<ReportFrame> frames;
+    QList<ReportBarcode> barcodes;
 
     bool isUsed() const { return height > 0; }
     ReportBand &text(const QRectF &rect, const QString &text,
@@ -85,6 +104,9 @@ struct ReportBand {
     ReportBand &rule(const QLineF &line, qreal width = 0.2);
     ReportBand &fill(const QRectF &rect, const QColor &color, bool gradient = false);
     ReportBand &chart(const ReportBarChart &chart);
+    ReportBand &frame(const QRectF &rect, const QColor &color = Qt::black, Qt::PenStyle style = Qt::SolidLine,
+                      qreal width = 0.2);
+    ReportBand &barcode(const ReportBarcode &barcode);
 };
 
 // One band after its placeholders were resolved (page numbers are filled in at paint time).
@@ -99,6 +121,8 @@ struct PreparedBand {
         QList<double> values;
     };
     QList<Chart> charts;
+    QList<ReportFrame> frames;
+    QList<ReportBarcode> barcodes;  // texts resolved
 };
 
 class PreparedReport {
@@ -106,6 +130,7 @@ public:
     struct Placed {
         PreparedBand band;
         qreal y = 0;  // millimetres from the top of the printable area
+        qreal x = 0;  // millimetres from its left edge (master rows printed in columns)
     };
 
     int pageCount() const { return int(m_pages.size()); }
@@ -164,6 +189,12 @@ public:
     ReportBand groupFooter;  // after the last row of a group
     ReportBand summary;      // once, after everything
 
+    // Master rows printed side by side in `count` columns of `width` mm with `gap` mm
+    // between them, each row of columns filled before the next starts. All `count`
+    // columns are printed even when the last one reaches a little past the right margin.
+    void setColumns(int count, qreal width, qreal gap);
+    int columnCount() const { return m_columns; }
+
     void setMasterData(const ReportTable &table) { m_master = table; }
     const ReportTable &masterData() const { return m_master; }
     // Detail rows belong to the master row whose masterField equals their detailField.
@@ -195,6 +226,9 @@ private:
     VariableProvider m_provider;
     QHash<QString, Formatter> m_formatters;
     QDate m_printDate;
+    int m_columns = 1;
+    qreal m_columnWidth = 0;
+    qreal m_columnGap = 0;
 };
 
 // The installed family nearest to the asked one: the family itself, else a Song

@@ -2,9 +2,11 @@
 //   reportsh FOLDER day|month|ranking|year|stock|lowstock [--date yyyy-mm-dd]
 //            [--from yyyy-mm-dd --to yyyy-mm-dd] [--year yyyy] [--cashier NAME]
 //            (--pdf FILE | --csv FILE)
+//   reportsh FOLDER labels --pdf FILE
 // Exit status: 0 done, 1 the store or the output file failed, 2 a bad argument.
 
 #include "cashiers.h"
+#include "labels/labelqueue.h"
 #include "clock.h"
 #include "reports/printedreports.h"
 #include "store.h"
@@ -21,12 +23,14 @@ const char *const kUsage =
     "usage: reportsh FOLDER day|month|ranking|year|stock|lowstock [--date yyyy-mm-dd]\n"
     "                [--from yyyy-mm-dd --to yyyy-mm-dd] [--year yyyy] [--cashier NAME]\n"
     "                (--pdf FILE | --csv FILE)\n"
+    "       reportsh FOLDER labels --pdf FILE\n"
     "  day       统计日报表 of --date (default today)\n"
     "  month     月统计报表 from --from to --to (default this month)\n"
     "  ranking   月销售排行报表 from --from to --to (default this month)\n"
     "  year      年统计报表 of --year (default this year)\n"
     "  stock     库存统计 by goods class\n"
     "  lowstock  低库存报表\n"
+    "  labels    the queued barcode labels as label sheets (标签打印)\n"
     "  --cashier restricts day and month to one cashier's orders.\n"
     "  --pdf writes the report as the preview shows it; --csv writes its rows (UTF-8 with BOM).\n";
 
@@ -94,13 +98,18 @@ int main(int argc, char **argv)
             return fail(2, QStringLiteral("unknown option: ") + a);
     }
     static const QStringList kinds{QStringLiteral("day"), QStringLiteral("month"), QStringLiteral("ranking"),
-                                   QStringLiteral("year"), QStringLiteral("stock"), QStringLiteral("lowstock")};
+                                   QStringLiteral("year"), QStringLiteral("stock"), QStringLiteral("lowstock"),
+                                   QStringLiteral("labels")};
     if (folder.isEmpty() || kind.isEmpty())
         return fail(2, QStringLiteral("a shop folder and a report are needed"));
     if (!kinds.contains(kind))
         return fail(2, QStringLiteral("unknown report: ") + kind);
     if (pdf.isEmpty() && csv.isEmpty())
         return fail(2, QStringLiteral("--pdf FILE or --csv FILE is needed"));
+
+    const bool isLabels = kind == QStringLiteral("labels");
+    if (isLabels && !csv.isEmpty())
+        return fail(2, QStringLiteral("labels are written as --pdf only"));
 
     const QDate today = Clock::today();
     QDate day = today;
@@ -141,6 +150,15 @@ int main(int argc, char **argv)
     auto store = Store::openFolder(folder, &error);
     if (!store)
         return fail(1, folder + QStringLiteral(": ") + error);
+
+    if (isLabels) {
+        QStringList texts;
+        if (!LabelQueue::load(*store, &texts, &error))
+            return fail(1, error);
+        if (!LabelQueue::sheet(texts).prepare().writePdf(pdf, &error))
+            return fail(1, pdf + QStringLiteral(": ") + error);
+        return 0;
+    }
 
     const ReportFigures::Cashier who{cashierGiven ? cashier : Cashiers::all()};
     PrintedReports::Built built;
