@@ -200,6 +200,28 @@ CREATE TABLE recharge_his (
     remark    VARCHAR(100)
 );
 
+-- How the till reads the labels of the shop's scales: a code that is neither a barcode
+-- nor a goods number is tried against the switched-on rules, lowest priority first.
+-- Positions count the code's digits from 1, as printed in a scale's manual.
+CREATE TABLE scale_rule (
+    rule_id     INTEGER PRIMARY KEY AUTOINCREMENT,
+    name        VARCHAR(30),             -- shown in the back office and the test field
+    enabled     SMALLINT DEFAULT -1,     -- -1: the till tries this rule; 0: kept but not used
+    priority    INTEGER DEFAULT 1,       -- order of trying, lowest first (then rule_id)
+    total_len   INTEGER DEFAULT 13,      -- digits of the whole code: 13 or 18
+    prefix      VARCHAR(6) DEFAULT '2',  -- digits the code must start with
+    goods_pos   INTEGER DEFAULT 3,       -- first digit of the goods number (goods.goods_no)
+    goods_len   INTEGER DEFAULT 5,       -- its length
+    amount_pos  INTEGER DEFAULT 0,       -- first digit of the amount; 0: the label has none
+    amount_len  INTEGER DEFAULT 0,
+    amount_dec  INTEGER DEFAULT 2,       -- decimals of the amount (2: in fen)
+    weight_pos  INTEGER DEFAULT 0,       -- first digit of the weight; 0: the label has none
+    weight_len  INTEGER DEFAULT 0,
+    weight_dec  INTEGER DEFAULT 3,       -- decimals of the weight
+    weight_unit VARCHAR(4) DEFAULT 'kg', -- unit of the weight: 'kg', '斤' or 'g'
+    check_digit SMALLINT DEFAULT -1      -- -1: the last digit must be the EAN-13 check digit
+);
+
 -- Stock follows the recorded sale and refund lines. Only an insert counts: the legacy
 -- upgrade links its lines to goods later with an UPDATE, which must not move stock.
 CREATE TRIGGER order_detail_stock AFTER INSERT ON order_detail
@@ -243,3 +265,10 @@ VALUES ('', '', '', '', '', '欢迎惠顾', 80, 0, '', '');
 -- Both users start with the password 806 (stored scrambled).
 INSERT INTO seller (seller, pass, admin, logintimes) VALUES ('店长', 'µ½»', 2, 0);
 INSERT INTO seller (seller, pass, admin, logintimes) VALUES ('收银员', 'µ½»', 0, 0);
+
+-- The common label of a price-computing scale: "2", any digit, a 5-digit goods number,
+-- the amount in fen and the check digit.
+INSERT INTO scale_rule (name, enabled, priority, total_len, prefix, goods_pos, goods_len,
+                        amount_pos, amount_len, amount_dec, weight_pos, weight_len, weight_dec,
+                        weight_unit, check_digit)
+VALUES ('13位金额码', -1, 1, 13, '2', 3, 5, 8, 5, 2, 0, 0, 3, 'kg', -1);
