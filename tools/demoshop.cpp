@@ -517,10 +517,15 @@ private:
         char no[24];
         // Class code and a running number: unique, and never mistaken for a barcode.
         const int width = std::max(6, int(std::to_string(m_goods.size()).size()));
+        int weighedNo = 0;
         for (size_t i = 0; i < m_goods.size(); ++i) {
             const Goods &g = m_goods[i];
             const ClassDef &c = cls[size_t(g.cls)];
-            std::snprintf(no, sizeof no, "%02d%0*d", g.cls + 1, width, int(i + 1));
+            // Goods off the scale carry the 5-digit number the scale prints on its labels.
+            if (c.weighed && weighedNo < 99999)
+                std::snprintf(no, sizeof no, "%05d", ++weighedNo);
+            else
+                std::snprintf(no, sizeof no, "%02d%0*d", g.cls + 1, width, int(i + 1));
             const std::string inDate = utf8(dateText(-int(m_rng.below(60)) - 1)) + " "
                                        + utf8(QTime(m_rng.range(8, 19), m_rng.range(0, 59), m_rng.range(0, 59))
                                                   .toString(QStringLiteral("HH:mm:ss")));

@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "ini.h"
 #include "money.h"
+#include "scalecodes.h"
 #include "scramble.h"
 #include "store.h"
 
@@ -431,6 +432,16 @@ void TestTools::demoCodesAndNumbers()
     QVERIFY(!barcodes.intersects(numbers));  // the till tries the barcode first, then the goods number
     QVERIFY(memberPrices > 0 && memberPrices < g.size());
     QVERIFY(retired > 0 && retired < g.size() / 10);
+
+    // Goods off the scale are found by the label the demo's scale prints.
+    const Rows weighed = s.select(QStringLiteral("select goods_no, name from goods where unit='千克' and hide=0 limit 1"));
+    QCOMPARE(weighed.size(), 1);
+    const QString body = QStringLiteral("21") + weighed.value(0, QStringLiteral("goods_no")).toString()
+                         + QStringLiteral("01234");
+    const ScaleCodes::Match m = ScaleCodes::resolve(s, body + QString::number(ScaleCodes::checkDigitFor(body)));
+    QCOMPARE(int(m.outcome), int(ScaleCodes::Match::Found));
+    QCOMPARE(m.goods.value(0, QStringLiteral("name")), weighed.value(0, QStringLiteral("name")));
+    QCOMPARE(m.amount->toText(), QStringLiteral("12.34"));
 
     // Order numbers: unique, made from the order's day and time, in the order of their lines.
     const Rows o = s.select(QStringLiteral("select o.order_id, o.order_date, min(d.detail_id) as first from orderlist o "
