@@ -28,7 +28,8 @@ bool lineBase(const SaleLine &line, double *base)
     if (!parseNumber(line[SaleLine::Qty], &q))
         return false;
     if (base)
-        *base = StrToFloatEx(line[SaleLine::Price]) * q;
+        *base = line.labelAmount.isEmpty() ? StrToFloatEx(line[SaleLine::Price]) * q
+                                           : static_cast<double>(Pricing::fullAmount(line));
     return true;
 }
 
@@ -173,8 +174,11 @@ DiscountCalc::Result DiscountCalc::confirm(SaleLines &lines, const DiscountHooks
             continue;
         }
         line[SaleLine::Rate] = rate;
-        line[SaleLine::Amount] =
-            formatMoney(StrToFloatEx(line[SaleLine::Price]) * StrToFloatEx(line[SaleLine::Qty]) * dis_rate / 100);
+        if (!line.labelAmount.isEmpty())
+            line[SaleLine::Amount] = formatMoney(static_cast<double>(Pricing::fullAmount(line) * dis_rate / 100));
+        else
+            line[SaleLine::Amount] = formatMoney(StrToFloatEx(line[SaleLine::Price]) * StrToFloatEx(line[SaleLine::Qty])
+                                                 * dis_rate / 100);
     }
     if (hooks.recount)
         hooks.recount();
@@ -240,7 +244,14 @@ Outcome apply(SaleLines &lines, int row, const QString &text, bool ismember)
     const long double oldAmount = StrToFloatEx(line[SaleLine::Amount]);
     long double amount = 0;
     // Without a price or an old quantity the ratio means nothing: the line stays at 0.
-    if (unit != 0 && oldQty != 0) {
+    if (!line.labelAmount.isEmpty()) {
+        // A new quantity replaces what the label said: the line is priced by quantity
+        // from now on, keeping its discount.
+        const long double full = Pricing::fullAmount(line);
+        const long double ratio =
+            memberPrice || line[SaleLine::Rate].isEmpty() || full == 0 ? 100.0L : oldAmount / full * 100.0L;
+        amount = static_cast<long double>(q) * unit * ratio / 100.0L;
+    } else if (unit != 0 && oldQty != 0) {
         const long double ratio =
             line[SaleLine::Rate].isEmpty() ? 100.0L : oldAmount / oldQty / unit * 100.0L;
         amount = static_cast<long double>(q) * unit * ratio / 100.0L;
@@ -249,6 +260,7 @@ Outcome apply(SaleLines &lines, int row, const QString &text, bool ismember)
     if (!Bounds::moneyInRange(std::fabs(static_cast<double>(amount))) || !Bounds::moneyInRange(std::fabs(cost)))
         return Outcome::TooLarge;
     line[SaleLine::Qty] = text;
+    line.labelAmount.clear();
     line[SaleLine::Amount] = formatQty(static_cast<double>(amount));
     line[SaleLine::CostAmount] = formatMoney(cost);
     return Outcome::Changed;

@@ -97,6 +97,8 @@ QString HeldSales::checkLines(Store &store, SaleLines *lines)
             return what + QStringLiteral("数量") + line[SaleLine::Qty] + QStringLiteral("无效");
         if (Bounds::money(line[SaleLine::Amount], nullptr) != Bounds::Read::Ok)
             return what + QStringLiteral("金额") + line[SaleLine::Amount] + QStringLiteral("无效");
+        if (!line.labelAmount.isEmpty() && Bounds::money(line.labelAmount, nullptr) != Bounds::Read::Ok)
+            return what + QStringLiteral("金额") + line.labelAmount + QStringLiteral("无效");
         bool ok = false;
         const qlonglong id = line[SaleLine::GoodsId].trimmed().toLongLong(&ok);
         if (!ok)
@@ -132,7 +134,12 @@ QByteArray HeldSales::encode(const SaleLines &lines)
         QJsonArray texts;
         for (const QString &t : line.sub)
             texts.append(t);
-        rows.append(QJsonObject{{QStringLiteral("barcode"), line.caption}, {QStringLiteral("texts"), texts}});
+        QJsonObject row{{QStringLiteral("barcode"), line.caption}, {QStringLiteral("texts"), texts}};
+        if (line.weighed)
+            row.insert(QStringLiteral("weighed"), true);
+        if (!line.labelAmount.isEmpty())
+            row.insert(QStringLiteral("labelAmount"), line.labelAmount);
+        rows.append(row);
     }
     const QJsonObject doc{{QStringLiteral("format"), kFormat}, {QStringLiteral("version"), 1},
                           {QStringLiteral("lines"), rows}};
@@ -157,6 +164,8 @@ bool HeldSales::decode(const QByteArray &bytes, SaleLines *lines)
             return false;
         SaleLine line;
         line.caption = caption.toString();
+        line.weighed = row.value(QStringLiteral("weighed")).toBool();
+        line.labelAmount = row.value(QStringLiteral("labelAmount")).toString();
         for (int i = 0; i < SaleLine::SubCount; ++i) {
             if (!texts.at(i).isString())
                 return false;

@@ -22,6 +22,7 @@
 #include "refundform.h"
 #include "salelistmodel.h"
 #include "salesform.h"
+#include "scalecodes.h"
 #include "settingform.h"
 #include "settlement.h"
 #include "smsclient.h"
@@ -537,7 +538,7 @@ void TmainForm::addgoods()
         addgoods(*m_goods);
 }
 
-void TmainForm::addgoods(const GoodsRecord &goods)
+void TmainForm::addgoods(const GoodsRecord &goods, const std::optional<Pricing::ScaleQuantity> &scale)
 {
     const QString stock = formatQty(goods.stock);
     statusPanel1->setText(QStringLiteral("商品") + goods.barcode + QStringLiteral("库存:") + stock);
@@ -545,7 +546,9 @@ void TmainForm::addgoods(const GoodsRecord &goods)
         statusPanel1->setText(goods.barcode + QStringLiteral("负库存！"));
         Msg::info(this, QStringLiteral("提示：此商品库存为") + stock + QStringLiteral(",请及时补充库存"));
     }
-    const int row = Pricing::addGoods(m_lines, goods, MemberPricing{ismember, disRateEdit->text()});
+    const MemberPricing member{ismember, disRateEdit->text()};
+    const int row = scale ? Pricing::addScaleLine(m_lines, goods, member, *scale)
+                          : Pricing::addGoods(m_lines, goods, member);
     m_model->sync();
     selectLine(row);
     goodscountLbl->setText(GoodsCount());
@@ -1023,6 +1026,29 @@ void TmainForm::startLauncher()
     QProcess::startDetached(executableDir() + QStringLiteral("launcher"), {});
 }
 
+bool TmainForm::scaleCode(const QString &code)
+{
+    const ScaleCodes::Match m = ScaleCodes::resolve(m_store, code);
+    switch (m.outcome) {
+    case ScaleCodes::Match::NoRule:
+        return false;
+    case ScaleCodes::Match::Found:
+        addgoods(GoodsRecord::fromRow(m.goods, 0), Pricing::ScaleQuantity{m.quantity, m.amount});
+        return true;
+    case ScaleCodes::Match::StoreError:
+        Msg::error(this, m.message);
+        break;
+    case ScaleCodes::Match::UnknownGoods:
+    case ScaleCodes::Match::Refused:
+        Msg::info(this, m.message);
+        break;
+    }
+    // The label stays in the field, selected, so the next scan replaces it.
+    barcodeinputEdit->setFocus();
+    barcodeinputEdit->selectAll();
+    return true;
+}
+
 void TmainForm::unknownCode(const QString &code)
 {
     const QuickEntryPath::Result r = m_quickEntry->handle(code);
@@ -1212,7 +1238,7 @@ void TmainForm::barcodeinputEditEnter()
     saleStage = 1;
     if (findGoods(code))
         addgoods();
-    else
+    else if (!scaleCode(code))
         unknownCode(code);
 }
 

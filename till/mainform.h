@@ -11,6 +11,7 @@
 #include "goods.h"
 #include "memberlogic.h"
 #include "money.h"
+#include "pricing.h"
 #include "quickentry.h"
 #include "saleline.h"
 #include "smsclient.h"
@@ -59,7 +60,11 @@ public:
     bool findGoods(const QString &code);
     // Adds one piece of the current (or given) goods to the sale.
     void addgoods();
-    void addgoods(const GoodsRecord &goods);
+    // With scale: a weighed line of the label's quantity (and amount) instead of one piece.
+    void addgoods(const GoodsRecord &goods, const std::optional<Pricing::ScaleQuantity> &scale = std::nullopt);
+    // A code that is neither barcode nor goods number, tried as a scale label. False when
+    // no rule reads it; true when it was used up (a line added, or why not said).
+    bool scaleCode(const QString &code);
     // Recomputes every line and the totals; returns the quantity total for goodscountLbl.
     QString GoodsCount();
     // Spreads realmoneyEdit over the line amounts (after a whole-sale discount).

@@ -50,7 +50,7 @@ int addGoods(SaleLines &lines, const GoodsRecord &goods, const MemberPricing &me
 {
     for (int i = 0; i < lines.size(); ++i) {
         SaleLine &line = lines[i];
-        if (line.caption != goods.barcode)
+        if (line.weighed || line.caption != goods.barcode)
             continue;
         const double q = StrToFloatEx(line[SaleLine::Qty]) + 1;
         const bool memberPrice = member.ismember && !line[SaleLine::MemberPrice].isEmpty();
@@ -94,10 +94,92 @@ int addGoods(SaleLines &lines, const GoodsRecord &goods, const MemberPricing &me
     return lines.size() - 1;
 }
 
+int addScaleLine(SaleLines &lines, const GoodsRecord &goods, const MemberPricing &member, const ScaleQuantity &scale)
+{
+    const QString memberRate = member.rateText.trimmed().isEmpty() ? kNoDiscount : member.rateText.trimmed();
+    const QString rateText = (member.ismember && goods.ifdis == QLatin1String("-1")) ? memberRate : kNoDiscount;
+    const long double rate = StrToFloatEx(rateText);
+    const long double q = scale.quantity;
+    const long double price = Money::fromDouble(goods.price).toLongDouble();
+    const long double price2 = goods.price2 > 0 ? Money::fromDouble(goods.price2).toLongDouble() : 0.0L;
+    long double amount;
+    if (scale.labelAmount) {
+        const long double full = scale.labelAmount->toLongDouble();
+        amount = member.ismember && price2 > 0 && price > 0 ? full * price2 / price : full * rate / 100.0L;
+    } else {
+        amount = member.ismember && price2 > 0 ? price2 * q : price * q * rate / 100.0L;
+    }
+
+    SaleLine line;
+    line.caption = goods.barcode;
+    line.weighed = true;
+    line.labelAmount = scale.labelAmount ? scale.labelAmount->toText() : QString();
+    line[SaleLine::Name] = goods.name;
+    line[SaleLine::Price] = formatMoney(goods.price);
+    line[SaleLine::MemberPrice] = goods.price2 > 0 ? formatMoney(goods.price2) : QString();
+    line[SaleLine::Rate] = rateText;
+    line[SaleLine::Qty] = formatQty(scale.quantity);
+    line[SaleLine::Amount] = money2(amount);
+    line[SaleLine::UnitCost] = goods.costprice;
+    line[SaleLine::CostAmount] = money2(q * static_cast<long double>(StrToFloatEx(goods.costprice)));
+    line[SaleLine::IfDis] = goods.ifdis;
+    line[SaleLine::IfAddup] = goods.ifaddup;
+    line[SaleLine::GoodsId] = goods.goodsId;
+    lines.append(line);
+    return lines.size() - 1;
+}
+
+long double fullAmount(const SaleLine &line)
+{
+    if (!line.labelAmount.isEmpty())
+        return textMoney(line.labelAmount);
+    return static_cast<long double>(StrToFloatEx(line[SaleLine::Price])) * StrToFloatEx(line[SaleLine::Qty]);
+}
+
+namespace {
+
+// A price label's line: its amount starts from the label's amount, never from quantity
+// x price, so at rate 100 it stays what the scale printed through every recount.
+void recountLabelLine(SaleLine &line, bool ismember, const PricingOptions &options, SaleTotals &t)
+{
+    const double q = StrToFloatEx(line[SaleLine::Qty]);
+    const Money a = Money::fromText(line[SaleLine::Amount]);
+    const Money p = Money::fromText(line[SaleLine::Price]);
+    const Money m = Money::fromText(line[SaleLine::MemberPrice]);
+    const Money full = Money::fromText(line.labelAmount);
+
+    double r = 100;
+    if (!line[SaleLine::Rate].isEmpty() && line[SaleLine::IfDis] != QLatin1String("0") && !full.isZero())
+        r = static_cast<double>(a.toLongDouble() / full.toLongDouble() * 100.0L);
+    const bool memberPrice = ismember && m > Money() && p > Money();
+    const long double inForce =
+        memberPrice ? full.toLongDouble() * m.toLongDouble() / p.toLongDouble() : full.toLongDouble();
+    double e = memberPrice ? static_cast<double>(inForce) : static_cast<double>(full.toLongDouble() * r / 100.0L);
+    e = roundLineAmount(e, options);
+    line[SaleLine::Amount] = formatMoney(e);
+
+    const Money written = Money::fromText(line[SaleLine::Amount]);
+    const Money u = Money::fromLongDouble(inForce);
+    t.originalTotal += full;
+    t.priceTotal += u;
+    t.amountTotal += written;
+    t.quantity += q;
+    if (line[SaleLine::IfDis] == QLatin1String("0") || memberPrice)
+        t.nodismoney += u;
+    if (line[SaleLine::IfAddup] == QLatin1String("0"))
+        t.noaddup += written;
+}
+
+} // namespace
+
 SaleTotals recount(SaleLines &lines, bool ismember, const PricingOptions &options)
 {
     SaleTotals t;
     for (SaleLine &line : lines) {
+        if (!line.labelAmount.isEmpty()) {
+            recountLabelLine(line, ismember, options, t);
+            continue;
+        }
         const double q = StrToFloatEx(line[SaleLine::Qty]);
         const Money a = Money::fromText(line[SaleLine::Amount]);
         const Money p = Money::fromText(line[SaleLine::Price]);

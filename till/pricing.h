@@ -8,6 +8,8 @@
 #include "money.h"
 #include "saleline.h"
 
+#include <optional>
+
 struct PricingOptions {
     bool s4r5 = false;    // opt1: line amounts to 0.1 yuan
     bool s4r52 = false;   // opt2: line amounts to whole yuan
@@ -41,6 +43,18 @@ double roundLineAmount(double amount, const PricingOptions &options);
 // Adds one piece of the goods: raises the quantity of the row holding its barcode, or
 // appends a new row. Returns the index of that row.
 int addGoods(SaleLines &lines, const GoodsRecord &goods, const MemberPricing &member);
+
+// What a scale label sells: the quantity in the goods' unit and, from a price label,
+// the amount it printed.
+struct ScaleQuantity {
+    double quantity = 0;
+    std::optional<Money> labelAmount;
+};
+// Appends a weighed line (never merged with another). Returns its index.
+int addScaleLine(SaleLines &lines, const GoodsRecord &goods, const MemberPricing &member, const ScaleQuantity &scale);
+// The line's amount before any discount at original prices: the label's amount, else
+// price x quantity.
+long double fullAmount(const SaleLine &line);
 
 // Recomputes every line amount and returns the totals (the recount GoodsCount).
 SaleTotals recount(SaleLines &lines, bool ismember, const PricingOptions &options);

@@ -14,18 +14,22 @@ const QString Rule(32, QLatin1Char('-'));
 // The name column is 16 printer columns. Names of an odd width are cut to 15 columns
 // plus a blank, so the column is the same whichever way the name was cut; a character
 // that would straddle the cut is left out and its columns are blanks.
-QString nameField(const QString &name)
+QString nameField(const QString &name, int columns)
 {
-    const int keep = PrintColumns::width(name) % 2 == 0 ? 16 : 15;
-    return PrintColumns::padRight(PrintColumns::left(name, keep), 16);
+    const int keep = PrintColumns::width(name) % 2 == columns % 2 ? columns : columns - 1;
+    return PrintColumns::padRight(PrintColumns::left(name, keep), columns);
 }
 
 QString itemLine(const SaleLine &line)
 {
     const QString &amount = line[SaleLine::Amount];
     const QString amountText = amount == QLatin1String("0.00") ? QStringLiteral("*赠") : amount;
-    return nameField(line[SaleLine::Name]) + PrintColumns::padLeft(line[SaleLine::Qty], 2)
-           + PrintColumns::padLeft(line[SaleLine::Price], 7) + PrintColumns::padLeft(amountText, 7);
+    // A weighed quantity (1.234) is wider than the two columns of a count: the name
+    // gives up the columns, so the line still fits the paper.
+    const QString qty = PrintColumns::padLeft(line[SaleLine::Qty], 2);
+    const int nameColumns = std::max(8, 16 - (PrintColumns::width(qty) - 2));
+    return nameField(line[SaleLine::Name], nameColumns) + qty + PrintColumns::padLeft(line[SaleLine::Price], 7)
+           + PrintColumns::padLeft(amountText, 7);
 }
 
 // Whole points of this sale: the same currency value the settlement adds to the

@@ -24,6 +24,11 @@ struct SaleLine {
 
     QString caption;                      // barcode
     std::array<QString, SubCount> sub{};
+    // From a scale label: a line of its own that no later scan raises.
+    bool weighed = false;
+    // The amount a price label printed ("0.00"), empty for other lines: the line's amount
+    // at rate 100, which quantity x price (quantity rounded) would miss by a cent.
+    QString labelAmount;
 
     QString &operator[](Sub s) { return sub[s]; }
     const QString &operator[](Sub s) const { return sub[s]; }
