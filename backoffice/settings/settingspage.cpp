@@ -8,6 +8,7 @@
 #include "scramble.h"
 #include "store.h"
 #include "testreceipt.h"
+#include "settings/scalerules.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -117,7 +118,8 @@ SettingsPage::SettingsPage(const PageContext &ctx, QWidget *parent) : QWidget(pa
     openPrintFileBtn = new QPushButton(QStringLiteral("打开打印文件"), this);
     openPrintFileBtn->setObjectName(QStringLiteral("openPrintFileBtn"));
     left->addLayout(inRow({printTestBtn, openPrintFileBtn}));
-    left->addStretch(1);
+    scaleRules = new ScaleRulesBox(m_ctx.store, this);
+    left->addWidget(scaleRules, 1);
 
     maintenanceBox = new QGroupBox(QStringLiteral("数据维护"), this);
     maintenanceBox->setObjectName(QStringLiteral("maintenanceBox"));
@@ -180,6 +182,7 @@ void SettingsPage::reload()
     viewneedpswChk->setChecked(s.needpsw);
     ViewpswEdit->setText(s.viewpsw);
     ViewpswEdit->setVisible(s.needpsw);
+    scaleRules->reload();
 }
 
 void SettingsPage::pageShown()

@@ -15,6 +15,7 @@ class QPushButton;
 class QSpinBox;
 class QGroupBox;
 class MaintenanceActions;
+class ScaleRulesBox;
 
 class SettingsPage : public QWidget, public PageShowHandler {
     Q_OBJECT
@@ -53,6 +54,7 @@ public:
     QPushButton *restoreBtn = nullptr;  // 从备份中恢复数据库
     QPushButton *initBtn = nullptr;     // 数据初始化
     MaintenanceActions *maintenance = nullptr;  // their handlers and the initialisation box
+    ScaleRulesBox *scaleRules = nullptr;        // 电子秤条码
 
 private:
     ShopSetup::Settings settingsFromFields() const;
