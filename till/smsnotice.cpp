@@ -2,9 +2,7 @@
 
 #include "clock.h"
 #include "smsclient.h"
-#include "textfile.h"
-
-#include <QFile>
+#include "smsrecord.h"
 
 namespace SmsNotice {
 
@@ -17,34 +15,6 @@ QString statusText(int r)
     case -2: return QStringLiteral("发送返回状态码：%1,号码为空或发送内容为空").arg(r);
     default: return QStringLiteral("发送返回状态码：%1").arg(r);
     }
-}
-
-bool prependRecord(const QString &path, const QDateTime &when, const QString &text, const QString &status,
-                   const QString &number, QString *error)
-{
-    QByteArray old;
-    QFile f(path);
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = f.errorString();
-            return false;  // never replace a record that could not be read
-        }
-        old = f.readAll();
-        f.close();
-    }
-    const QStringList lines{
-        QStringLiteral("发送时间：") + when.toString(QStringLiteral("yyyy-MM-dd,HH:mm:ss")),
-        QStringLiteral("发送内容：") + text,
-        QStringLiteral("发送状态：") + status,
-        QStringLiteral("发送成功号码："),
-        number,
-        QString(36, QLatin1Char('-')),
-    };
-    QString head;
-    for (const QString &l : lines)
-        head += l + QStringLiteral("\r\n");
-    return writeBytesAtomic(path, toAnsi(head) + old, error);
 }
 
 }
@@ -72,7 +42,9 @@ QString TillSms::sendMsg(const QString &mobile, const QString &text, const QStri
     const int r = m_gateway->SkMultiSend(101, QString(), QString(), mobile, text, accepted, refused, acceptedBytes,
                                          refusedBytes);
     const QString status = SmsNotice::statusText(r);
-    SmsNotice::prependRecord(recordFile, Clock::now(), text, status, mobile);
+    // Nothing is shown at the till; a record that cannot be written is not worth a
+    // message box over a sale that is already recorded.
+    SmsRecord::prepend(recordFile, SmsRecord::noticeEntry(Clock::now(), text, status, mobile));
     return status;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The till's use of the SMS gateway: the login at start-up with the account of the dx
-// table, the owner's notice about large sales (sendMsg) and the send record
-// dxinfo.txt that the till shares with the SMS console.
+// table and the owner's notice about large sales (sendMsg), recorded in the send record
+// that the till shares with the SMS console (shop/smsrecord.h).
 
-#include <QDateTime>
 #include <QString>
 #include <memory>
 
@@ -13,10 +12,6 @@ namespace SmsNotice {
 
 // Status text of a send result ("发送成功", "发送返回状态码：7061,...").
 QString statusText(int result);
-// The six lines of one attempt put in front of the record file (GB18030, CR LF); the
-// old bytes stay as they were. The file is replaced whole.
-bool prependRecord(const QString &path, const QDateTime &when, const QString &text, const QString &status,
-                   const QString &number, QString *error = nullptr);
 
 }
 

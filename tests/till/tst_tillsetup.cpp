@@ -62,7 +62,6 @@ private slots:
     void codeText();
     void sendStatus_data();
     void sendStatus();
-    void sendRecordNewestFirst();
     void tillSms();
 };
 
@@ -468,28 +467,6 @@ void TestTillSetup::sendStatus()
     QFETCH(int, result);
     QFETCH(QString, text);
     QCOMPARE(SmsNotice::statusText(result), text);
-}
-
-void TestTillSetup::sendRecordNewestFirst()
-{
-    TestShop shop;
-    const QString path = shop.file(QStringLiteral("dxinfo.txt"));
-    // An old record written by another program: its bytes stay as they were.
-    const QByteArray old = toAnsi(QStringLiteral("旧记录\nsecond line"));
-    writeFile(path, old);
-    const QDateTime t1(QDate(2026, 3, 14), QTime(9, 5, 7));
-    QVERIFY(SmsNotice::prependRecord(path, t1, QStringLiteral("第一条"), QStringLiteral("发送成功"),
-                                     QStringLiteral("13800138000")));
-    QVERIFY(SmsNotice::prependRecord(path, t1.addSecs(60), QStringLiteral("第二条"), QStringLiteral("发送返回状态码：-3"),
-                                     QStringLiteral("13900139000")));
-    const QByteArray bytes = readFile(path);
-    QVERIFY(bytes.endsWith(old));
-    const QString expected = QStringLiteral(
-        "发送时间：2026-03-14,09:06:07\r\n发送内容：第二条\r\n发送状态：发送返回状态码：-3\r\n发送成功号码：\r\n13900139000\r\n"
-        "------------------------------------\r\n"
-        "发送时间：2026-03-14,09:05:07\r\n发送内容：第一条\r\n发送状态：发送成功\r\n发送成功号码：\r\n13800138000\r\n"
-        "------------------------------------\r\n");
-    QCOMPARE(bytes, toAnsi(expected) + old);
 }
 
 void TestTillSetup::tillSms()
