@@ -41,7 +41,7 @@ const QList<NavItem> &navigationItems()
          nullptr, openPointsExchange},
 
         {members, QStringLiteral("短信群发"), QString(), true, QString(), false,
-         nullptr, placeholderDialog},
+         nullptr, openSmsConsole},
 
         {users, QStringLiteral("系统用户"), QStringLiteral("sellerSheet"), true, QStringLiteral("help/F.htm"), true,
          usersPage, nullptr},

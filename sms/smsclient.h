@@ -36,6 +36,9 @@ public:
                             int &acceptedBytes, int &refusedBytes) = 0;
     virtual int SkModifyPwd(const QString &newPassword) = 0;
     virtual int SkLogout() = 0;
+    // Why the last call failed, in words, when the gateway or the connection said; may be
+    // empty.
+    virtual QString lastError() const { return {}; }
 };
 
 // The gateway client over TCP. Calls block until the gateway answers or a time-out passes.
@@ -66,7 +69,7 @@ public:
 
     bool loggedIn() const { return m_loggedIn; }
     // Why the last call failed, in words (for a log or a tooltip); empty after success.
-    QString lastError() const { return m_lastError; }
+    QString lastError() const override { return m_lastError; }
     // Waits for a connection and for each reply; defaults 3000 ms and 5000 ms.
     void setTimeouts(int connectMs, int replyMs);
 

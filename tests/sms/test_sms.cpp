@@ -1,4 +1,5 @@
 // The gateway client against a real smsgw process on loopback.
+#include "gatewayprocess.h"
 #include "smsclient.h"
 #include "smsproto.h"
 
@@ -21,56 +22,6 @@ namespace {
 const QString AccountsText = u"# test accounts\n"
                              u"shop\t806\t35\n"
                              u"rich\tpw\t100000\n"_s;
-
-// smsgw over the files of one folder; start() again after stop() is a restart.
-class GatewayProcess {
-public:
-    explicit GatewayProcess(const QString &dir) : m_dir(dir) {}
-    ~GatewayProcess() { stop(); }
-
-    bool start(quint16 port = 0)
-    {
-        m_process = std::make_unique<QProcess>();
-        m_process->setProgram(qEnvironmentVariable("ZAZUVI_BIN") + u"/smsgw"_s);
-        m_process->setArguments({u"--listen"_s, u"127.0.0.1:"_s + QString::number(port),
-                                 u"--accounts"_s, accounts(), u"--spool"_s, spool(),
-                                 u"--banned"_s, m_dir + u"/banned.txt"_s});
-        m_process->start();
-        if (!m_process->waitForStarted(5000))
-            return false;
-        QDeadlineTimer deadline(10000);
-        while (!m_process->canReadLine()) {
-            if (!m_process->waitForReadyRead(int(deadline.remainingTime()))) {
-                qWarning("smsgw: %s", m_process->readAllStandardError().constData());
-                return false;
-            }
-        }
-        static const QRegularExpression re(u"^smsgw listening on 127\\.0\\.0\\.1:(\\d+)\\n$"_s);
-        const auto m = re.match(QString::fromUtf8(m_process->readLine()));
-        m_port = m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
-        return m_port != 0;
-    }
-    void stop()
-    {
-        if (!m_process)
-            return;
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000))
-            m_process->kill();
-        m_process->waitForFinished(5000);
-        m_process.reset();
-    }
-    qint64 pid() const { return m_process ? m_process->processId() : 0; }
-    quint16 port() const { return m_port; }
-    QString address() const { return u"127.0.0.1:"_s + QString::number(m_port); }
-    QString accounts() const { return m_dir + u"/accounts.txt"_s; }
-    QString spool() const { return m_dir + u"/spool.txt"_s; }
-
-private:
-    QString m_dir;
-    std::unique_ptr<QProcess> m_process;
-    quint16 m_port = 0;
-};
 
 void writeFile(const QString &path, const QString &text)
 {
