@@ -222,8 +222,9 @@ CREATE TABLE scale_rule (
     check_digit SMALLINT DEFAULT -1      -- -1: the last digit must be the EAN-13 check digit
 );
 
--- Stock follows the recorded sale and refund lines. Only an insert counts: the legacy
--- upgrade links its lines to goods later with an UPDATE, which must not move stock.
+-- Stock follows the recorded sale and refund lines. Only an insert counts. The legacy
+-- upgrade sets this trigger aside while it copies lines whose stock the copied goods
+-- already show.
 CREATE TRIGGER order_detail_stock AFTER INSERT ON order_detail
 WHEN NEW.goods_id IS NOT NULL
 BEGIN

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace legacy {
 
@@ -31,7 +32,9 @@ constexpr qint64 DayMs = 86400000;
 class Insert {
 public:
     // sql: "insert into t (a,b) values (?,?)"; rows are buffered and written in batches.
-    Insert(Store &store, const char *sql) : m_db(store.handle())
+    // extra: further select terms over the staged columns c0, c1, ... for columns named in
+    // sql after those the tuple fills.
+    Insert(Store &store, const char *sql, const char *extra = "") : m_db(store.handle())
     {
         const QByteArray text(sql);
         const qsizetype values = text.lastIndexOf("values");
@@ -54,6 +57,7 @@ public:
         int c = 0;
         for (char ch : tuple.mid(1, tuple.size() - 2))
             select += ch == '?' ? "c" + QByteArray::number(c++) : QByteArray(1, ch);
+        select += extra;
         select += " from temp.legacy_rows order by rowid";
         const QByteArray create = "create temp table legacy_rows (" + columns + ")";
         m_created = sqlite3_exec(m_db, create.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -213,6 +217,81 @@ QString timestamped(const QString &dir, const QString &stem, const QString &suff
     return file;
 }
 
+// The search indexes and the triggers of the tables the copy fills are set aside while
+// it writes and made again from their own definitions afterwards, in the same transaction:
+// one sorted pass per index instead of an index update and a trigger per row. Unique
+// indexes stay, they keep the copy honest.
+class DeferredSchema {
+public:
+    bool setAside(Store &store, QString *error)
+    {
+        bool ok = false;
+        const auto rows = store.select(
+            QStringLiteral("select type, name, sql from sqlite_master where sql is not null "
+                           "and tbl_name in ('orderlist','order_detail','member','goodschange') "
+                           "and (type='trigger' or (type='index' and sql not like 'create unique%')) "
+                           "order by rowid"),
+            {}, &ok);
+        if (!ok) {
+            *error = store.lastError();
+            return false;
+        }
+        for (const QVariantList &row : rows.rows) {
+            const QString name = row.at(1).toString();
+            const QString drop = QStringLiteral("drop %1 \"%2\"")
+                                     .arg(row.at(0).toString(), QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+            if (!store.exec(drop)) {
+                *error = store.lastError();
+                return false;
+            }
+            m_definitions << row.at(2).toString();
+        }
+        return true;
+    }
+    bool restore(Store &store, QString *error)
+    {
+        for (const QString &sql : std::as_const(m_definitions)) {
+            if (!store.exec(sql)) {
+                *error = store.lastError();
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    QStringList m_definitions;
+};
+
+// Temporary rows (the staging tables) in memory and a bigger page cache while the copy
+// runs, so the transaction spills nothing to a file before it commits.
+class CopyPragmas {
+public:
+    explicit CopyPragmas(Store &store) : m_store(store)
+    {
+        bool ok = false;
+        const QVariant cache = store.scalar(QStringLiteral("pragma cache_size"), {}, &ok);
+        if (ok && cache.isValid())
+            m_cache = cache.toLongLong();
+        const QVariant temp = store.scalar(QStringLiteral("pragma temp_store"), {}, &ok);
+        if (ok && temp.isValid())
+            m_temp = temp.toLongLong();
+        m_store.execScript(QStringLiteral("pragma cache_size=-65536; pragma temp_store=memory"));
+    }
+    ~CopyPragmas()
+    {
+        if (m_cache)
+            m_store.execScript(QStringLiteral("pragma cache_size=%1").arg(*m_cache));
+        if (m_temp)
+            m_store.execScript(QStringLiteral("pragma temp_store=%1").arg(*m_temp));
+    }
+
+private:
+    Store &m_store;
+    std::optional<qint64> m_cache;
+    std::optional<qint64> m_temp;
+};
+
 class Copy {
 public:
     Copy(Store &store, JetFile &file, const LegacyUpgrader::Progress &progress, int intervalMs, UpgradeResult &result)
@@ -318,6 +397,9 @@ private:
 
 bool Copy::run()
 {
+    DeferredSchema deferred;
+    if (!deferred.setAside(m_store, &error))
+        return false;
     // The legacy tables are the whole shop; these are emptied so that nothing of a store
     // already in use (lines of its orders above all) outlives the copy.
     for (const char *table : {"goods", "seller", "setting", "shop_info", "member", "orderlist", "sales", "dx", "class",
@@ -327,13 +409,16 @@ bool Copy::run()
             return false;
         }
     }
-    if (!(classes() && discounts() && smsAccount() && stockChanges() && members() && orders() && orderLines()
-          && salespersons() && users() && settings() && shop() && goods()))
+    // Goods before lines, so each line is linked to its goods by barcode as it is written.
+    // The stock trigger is set aside meanwhile: the copied stock stays exactly as the
+    // legacy store had it.
+    if (!(classes() && discounts() && smsAccount() && stockChanges() && members() && orders() && goods()
+          && orderLines() && salespersons() && users() && settings() && shop()))
         return false;
-    // Lines are linked to their goods only now: the stock trigger fires on inserts of
-    // linked lines, so the copied stock stays exactly as the legacy store had it.
-    if (!m_store.exec(QStringLiteral("update order_detail set goods_id=(select goods_id from goods "
-                                     "where goods.barcode=order_detail.barcode order by goods_id limit 1)"))) {
+    if (!deferred.restore(m_store, &error))
+        return false;
+    if (!m_store.exec(QStringLiteral("update order_stats set sales_count="
+                                     "(select count(*) from orderlist where ifnull(total_money, 0) > 0)"))) {
         error = m_store.lastError();
         return false;
     }
@@ -523,7 +608,8 @@ bool Copy::orderLines()
               {QStringLiteral("order_id"), QStringLiteral("barcode"), QStringLiteral("amount"),
                QStringLiteral("subtotal")}))
         return false;
-    Insert ins(m_store, "insert into order_detail (order_id,barcode,amount,subtotal) values (?,?,?,?)");
+    Insert ins(m_store, "insert into order_detail (order_id,barcode,amount,subtotal,goods_id) values (?,?,?,?)",
+               ",(select goods_id from goods where goods.barcode=c1 order by goods_id limit 1)");
     if (!prepared(ins))
         return false;
     while (next(s)) {
@@ -680,30 +766,6 @@ bool Copy::goods()
     return error.isEmpty() && finish(ins);
 }
 
-// A bigger page cache while the copy runs, so the transaction does not spill pages to
-// the file before it commits.
-class CacheSize {
-public:
-    explicit CacheSize(Store &store) : m_store(store)
-    {
-        bool ok = false;
-        const QVariant v = store.scalar(QStringLiteral("pragma cache_size"), {}, &ok);
-        if (ok && v.isValid()) {
-            m_old = v.toLongLong();
-            m_store.execScript(QStringLiteral("pragma cache_size=-65536"));
-        }
-    }
-    ~CacheSize()
-    {
-        if (m_old)
-            m_store.execScript(QStringLiteral("pragma cache_size=%1").arg(*m_old));
-    }
-
-private:
-    Store &m_store;
-    std::optional<qint64> m_old;
-};
-
 } // namespace
 
 QString progressText(qint64 count)
@@ -800,7 +862,7 @@ UpgradeResult LegacyUpgrader::run()
         return result;
     }
 
-    CacheSize cache(m_store);
+    CopyPragmas pragmas(m_store);
     Transaction transaction(m_store);
     if (!transaction.isActive()) {
         result.error = m_store.lastError();

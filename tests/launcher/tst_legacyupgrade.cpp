@@ -180,6 +180,16 @@ void compareWithExpected(TestShop &shop, const QJsonObject &tables)
     }
 }
 
+QString schemaText(Store &store)
+{
+    QString out;
+    for (const QVariantList &row :
+         store.select(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by type, name")).rows)
+        out += row.at(0).toString() + QLatin1Char(' ') + row.at(1).toString() + QLatin1Char(' ')
+               + row.at(2).toString() + QLatin1Char(' ') + row.at(3).toString() + QLatin1Char('\n');
+    return out;
+}
+
 // Everything the store holds, as text, to prove that a failed upgrade changed nothing.
 QString storeDigest(Store &store)
 {
@@ -195,6 +205,9 @@ QString storeDigest(Store &store)
                 out += storeText(v) + QLatin1Char('|');
         out += QLatin1Char('\n');
     }
+    // The schema too: the copy sets indexes and triggers aside and must always bring them back.
+    out += schemaText(store);
+    out += QStringLiteral("sales_count:") + storeText(store.scalar(QStringLiteral("select sales_count from order_stats")));
     return out;
 }
 
@@ -416,6 +429,15 @@ void TestLegacyUpgrade::smallShopRowByRow()
     QCOMPARE(shop.scalar(QStringLiteral("select count(*) from class where class_name='旧类别'")).toInt(), 0);
     QCOMPARE(shop.scalar(QStringLiteral("select sales_count from order_stats")).toInt(),
              shop.scalar(QStringLiteral("select count(*) from orderlist where total_money > 0")).toInt());
+    // Indexes and triggers are all back, as a new store has them, and the stock trigger works.
+    {
+        TestShop fresh;
+        QCOMPARE(schemaText(shop.store()), schemaText(fresh.store()));
+    }
+    shop.exec(QStringLiteral("insert into order_detail (order_id, barcode, amount, subtotal, goods_id) "
+                             "select '99999999999', barcode, 2, 0, goods_id from goods where barcode='6911988012345'"));
+    QCOMPARE(shop.scalar(QStringLiteral("select amount || '/' || sold from goods where barcode='6911988012345'")).toString(),
+             QStringLiteral("0.5/9.25"));
 
     // Every user logs in with the password of the legacy store.
     const QJsonArray sellers = loadJson(fixture(QStringLiteral("small/expected.json")))
