@@ -225,6 +225,29 @@ private slots:
         QCOMPARE(till.lines()[0][SaleLine::Qty], u"1"_s);
     }
 
+    // A valid label of goods the shop lacks is never looked up online nor offered for
+    // quick entry as a whole; any other unknown code still is.
+    void unknownLabelNoQuickEntry()
+    {
+        Msg::setScript([](const QString &, const QString &) { return false; });  // No to quick entry
+        Till till;
+        int asked = 0;
+        till.lookup = QuickEntry::Lookup{[&] {
+                                             ++asked;
+                                             return true;
+                                         },
+                                         [&](const QString &) {
+                                             ++asked;
+                                             return QuickEntry::Lookup::Answer{};
+                                         }};
+        QVERIFY(till.start());
+        till.scan(label(u"210001200700"_s));
+        QCOMPARE(asked, 0);
+        QVERIFY(till.lines().isEmpty());
+        till.scan(u"123456"_s);
+        QVERIFY(asked > 0);
+    }
+
     void labelsAtTheTill()
     {
         Till till;
