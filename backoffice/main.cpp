@@ -3,12 +3,11 @@
 #include "mainform.h"
 #include "msgbox.h"
 #include "paths.h"
+#include "qtchinese.h"
 #include "shopstore.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QStyleFactory>
-#include <QTranslator>
 
 int main(int argc, char **argv)
 {
@@ -16,9 +15,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("backoffice"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zazuvi便捷版"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    QtChinese::install(&app);
 
     QString error;
     const auto store = ShopStore::openForBackOffice(&error);

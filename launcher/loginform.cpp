@@ -10,13 +10,29 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
 namespace {
+
+// The password shows "*" for every character. The style sheet's password character is
+// not taken by this Qt, so the field's own style says it.
+class StarPasswordStyle : public QProxyStyle {
+public:
+    StarPasswordStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 const char *const WindowStyle = R"(
 TloginForm { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eaf2fb, stop:1 #c9dcf0); }
@@ -27,7 +43,6 @@ QToolButton#ImgBtn1, QToolButton#ImgBtn2 { color: white; border: none; font-size
 QToolButton#ImgBtn1:hover, QToolButton#ImgBtn2:hover { background: rgba(255, 255, 255, 60); }
 QLineEdit { border: 1px solid #8aa8c8; border-radius: 3px; padding: 0 4px; background: white; }
 QLineEdit:disabled { background: #f0f4f8; color: #505050; }
-QLineEdit#pswEdit { lineedit-password-character: 42; }
 QTreeWidget#ListView1 { border: 1px solid #8aa8c8; background: white; }
 QTreeWidget#ListView1::item:hover { background: #d8e8f8; }
 QTreeWidget#ListView1::item:selected { background: #3d8ad8; color: white; }
@@ -111,6 +126,9 @@ void TloginForm::buildWindow()
 
     pswEdit = new QLineEdit(this);
     pswEdit->setObjectName(QStringLiteral("pswEdit"));
+    auto *stars = new StarPasswordStyle;
+    stars->setParent(pswEdit);
+    pswEdit->setStyle(stars);
     pswEdit->setEchoMode(QLineEdit::Password);
     pswEdit->setMaxLength(20);
     pswEdit->setPlaceholderText(QStringLiteral("密码：806"));

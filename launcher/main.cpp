@@ -1,6 +1,7 @@
 #include "legacyupgrade.h"
 #include "loginform.h"
 #include "paths.h"
+#include "qtchinese.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zazuvi"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QtChinese::install(&app);
 
     auto form = createLoginWindow(programDir(), &legacy::upgradeLegacyStore);
     if (!form)

@@ -207,7 +207,7 @@ QuickEntryPath::Result QuickEntryPath::handle(const QString &code)
 {
     Result r;
     const QuickEntry::Decision d = QuickEntry::unknownCode(
-        code, m_lookup, [this](const QString &question) { return Msg::question(m_till, question); });
+        code, m_lookup, [this](const QString &question) { return Msg::question(m_till, question, false); });
     if (d.action == QuickEntry::Action::Offline)
         return r;
     r.clearCode = true;

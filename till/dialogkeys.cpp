@@ -1,6 +1,7 @@
 #include "dialogkeys.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,9 +45,32 @@ private:
     int m_max;
 };
 
+class FocusSelector : public QObject {
+public:
+    explicit FocusSelector(QLineEdit *edit) : QObject(edit), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A popup menu closing gives the focus back; it does not arrive anew.
+        if (watched == m_edit && event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            m_edit->selectAll();
+        return false;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
 } // namespace
 
 namespace DialogKeys {
+
+void selectOnFocus(QLineEdit *edit)
+{
+    edit->installEventFilter(new FocusSelector(edit));
+}
 
 void limitInput(QLineEdit *edit, const QString &allowed, int maxLength)
 {

@@ -18,6 +18,10 @@ void limitInput(QLineEdit *edit, const QString &allowed, int maxLength = 0);
 inline const QString Digits = QStringLiteral("0123456789");
 inline const QString DigitsDot = QStringLiteral("0123456789.");
 
+// Whenever the focus arrives in the field its whole text is selected, so that what
+// is typed replaces a default ("1", "0.00") instead of being added to it.
+void selectOnFocus(QLineEdit *edit);
+
 // No push button below `root` is default or auto-default.
 void noDefaultButtons(QWidget *root);
 

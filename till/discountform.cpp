@@ -39,6 +39,8 @@ TdiscountForm::TdiscountForm(const DiscountSetup &setup, SaleLines &lines, Disco
     realMoneyEdit = new QLineEdit(this);
     realMoneyEdit->setObjectName(QStringLiteral("realMoneyEdit"));
     DialogKeys::limitInput(realMoneyEdit, DialogKeys::DigitsDot, 7);
+    for (QLineEdit *e : {discountEdit, disEdit2, realMoneyEdit})
+        DialogKeys::selectOnFocus(e);
     infoLbl = new QLabel(this);
     infoLbl->setObjectName(QStringLiteral("infoLbl"));
     infoLbl->setStyleSheet(QStringLiteral("color: blue;"));
@@ -76,6 +78,7 @@ TdiscountForm::TdiscountForm(const DiscountSetup &setup, SaleLines &lines, Disco
     connect(realMoneyEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_calc.collectText = text;
         m_collectChecked = false;
+        m_collectRefused = false;
     });
     connect(OKBtn, &QPushButton::clicked, this, &TdiscountForm::OKBtnClick);
 
@@ -96,6 +99,7 @@ void TdiscountForm::showTexts()
     if (realMoneyEdit->text() != m_calc.collectText) {
         realMoneyEdit->setText(m_calc.collectText);
         m_collectChecked = false;
+        m_collectRefused = false;
     }
 }
 
@@ -137,9 +141,12 @@ bool TdiscountForm::collectExit()
     const DiscountCalc::Reaction r = m_calc.collectLeft();
     const bool unreadable = r.message == DiscountLogic::BadCollect;
     react(r);
+    m_collectRefused = r.message == DiscountLogic::TooLow;
     // A refused amount was cleared and needs no second look; an unreadable one does.
     m_collectChecked = !unreadable;
-    return !unreadable;
+    // Neither is confirmed: the cashier types the amount again in this dialog, not in
+    // the till's code field behind it.
+    return !unreadable && !m_collectRefused;
 }
 
 void TdiscountForm::done(int r)
@@ -154,6 +161,10 @@ void TdiscountForm::OKBtnClick()
     // not (rate 0 jumps here), its amount is taken without a second look.
     if (realMoneyEdit->hasFocus() && !collectExit())
         return;
+    if (m_collectRefused) {
+        realMoneyEdit->setFocus();
+        return;
+    }
     m_result = m_calc.confirm(m_lines, m_hooks);
     if (m_result.applied)
         accept();

@@ -50,4 +50,5 @@ private:
     DiscountCalc::Result m_result;
     bool m_collectChecked = true;
     bool m_closing = false;
+    bool m_collectRefused = false;  // the amount to collect was refused as too low a discount
 };

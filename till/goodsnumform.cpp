@@ -27,6 +27,7 @@ TgoodsNumForm::TgoodsNumForm(SaleLines &lines, int row, bool ismember, std::func
     goodNumEdit = new QLineEdit(this);
     goodNumEdit->setObjectName(QStringLiteral("goodNumEdit"));
     DialogKeys::limitInput(goodNumEdit, DialogKeys::DigitsDot, 6);
+    DialogKeys::selectOnFocus(goodNumEdit);
     Okbtn = new QPushButton(QStringLiteral("确认"), this);
     Okbtn->setObjectName(QStringLiteral("Okbtn"));
 

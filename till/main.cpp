@@ -1,6 +1,7 @@
 // checkout: the till. Started by the launcher with the user name and the password.
 #include "mainform.h"
 #include "msgbox.h"
+#include "qtchinese.h"
 #include "shopstore.h"
 #include "startup.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("checkout"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QtChinese::install(&app);
 
     QString error;
     const auto store = ShopStore::open(&error);

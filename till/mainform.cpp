@@ -7,6 +7,7 @@
 #include "cardinputform.h"
 #include "clock.h"
 #include "devices.h"
+#include "dialogkeys.h"
 #include "discountform.h"
 #include "goodsnumform.h"
 #include "goodsqueryform.h"
@@ -23,6 +24,7 @@
 #include "salelistmodel.h"
 #include "salesform.h"
 #include "scalecodes.h"
+#include "scaninput.h"
 #include "settingform.h"
 #include "settlement.h"
 #include "smsclient.h"
@@ -60,6 +62,8 @@ namespace {
 
 const QString kOrderLabel = QStringLiteral("小票流水号：");
 const QString kDone = QStringLiteral("处理完毕，等待下一位顾客");
+const QString kRecallOverSale = QStringLiteral("当前销售尚未结算，取单将替换这些商品（可先按F11挂单），是否继续？");
+const QString kCloseOverSale = QStringLiteral("当前销售尚未结算，退出将丢失这些商品（可先按F11挂单），是否退出？");
 
 bool isEnter(const QKeyEvent *e)
 {
@@ -127,6 +131,8 @@ TmainForm::TmainForm(Store &store, const QString &cashier, const ShopSettings &s
     m_sms = std::make_unique<TillSms>(std::move(services.smsGateway));
     m_quickEntry = std::make_unique<QuickEntryPath>(
         m_store, this, services.barcodeLookup ? std::move(*services.barcodeLookup) : QuickEntry::Lookup::service());
+    m_beep = services.beep ? std::move(services.beep) : std::function<void()>([] { QApplication::beep(); });
+    m_keyClock.start();
 
     buildUi();
     watchKeys();
@@ -237,6 +243,7 @@ void TmainForm::buildUi()
     cardNoEdit->setObjectName(QStringLiteral("cardNoEdit"));
     cardNoEdit->setToolTip(QStringLiteral("输入会员卡号"));
     cardNoEdit->setFixedWidth(110);
+    DialogKeys::selectOnFocus(cardNoEdit);  // a card scanned in replaces one left there
     m_memberLayout->addWidget(cardNoEdit);
     auto addField = [this](const QString &label, QLineEdit *&field, const QString &name, int width, QWidget *into,
                            QHBoxLayout *layout) {
@@ -275,7 +282,8 @@ void TmainForm::buildUi()
     auto *totals = new QWidget(central);
     totals->setObjectName(QStringLiteral("totalsPanel"));
     auto *totalsLayout = new QHBoxLayout(totals);
-    totalMoneyLbl = new QLabel(QStringLiteral("共:0.00元"), totals);
+    // One form in every state: the form the recount writes.
+    totalMoneyLbl = new QLabel(QStringLiteral("共:￥0.00"), totals);
     totalMoneyLbl->setObjectName(QStringLiteral("totalMoneyLbl"));
     QFont huge = totalMoneyLbl->font();
     huge.setPointSize(huge.pointSize() * 3);
@@ -315,6 +323,7 @@ void TmainForm::buildUi()
     receivemoneyEdit = new QLineEdit(QStringLiteral("0"), pay);
     receivemoneyEdit->setObjectName(QStringLiteral("receivemoneyEdit"));
     receivemoneyEdit->setMaxLength(7);
+    DialogKeys::selectOnFocus(receivemoneyEdit);
     receivemoneyEdit->setFont(payFont);
     receivemoneyEdit->setFixedWidth(120);
     payLayout->addWidget(receivemoneyEdit, 1, 1);
@@ -541,11 +550,12 @@ void TmainForm::addgoods()
 void TmainForm::addgoods(const GoodsRecord &goods, const std::optional<Pricing::ScaleQuantity> &scale)
 {
     const QString stock = formatQty(goods.stock);
+    plainStatus();
     statusPanel1->setText(QStringLiteral("商品") + goods.barcode + QStringLiteral("库存:") + stock);
-    if (goods.stock <= 0 && shop.zeromsg) {
-        statusPanel1->setText(goods.barcode + QStringLiteral("负库存！"));
-        Msg::info(this, QStringLiteral("提示：此商品库存为") + stock + QStringLiteral(",请及时补充库存"));
-    }
+    // Not a box: the next scan would only close it and be lost.
+    if (goods.stock <= 0 && shop.zeromsg)
+        notice(goods.barcode + QStringLiteral("负库存！")
+               + QStringLiteral("提示：此商品库存为") + stock + QStringLiteral(",请及时补充库存"));
     const MemberPricing member{ismember, disRateEdit->text()};
     const int row = scale ? Pricing::addScaleLine(m_lines, goods, member, *scale)
                           : Pricing::addGoods(m_lines, goods, member);
@@ -616,11 +626,12 @@ void TmainForm::clearSale()
     barcodeinputEdit->clear();
     m_lines.clear();
     m_model->sync();
-    totalMoneyLbl->setText(QStringLiteral("共:0.00"));
+    totalMoneyLbl->setText(QStringLiteral("共:￥0.00"));
     totalMoneyEdit->setText(QStringLiteral("0.00"));
     realmoneyEdit->setText(QStringLiteral("0.00"));
     goodscountLbl->setText(QStringLiteral("0"));
     receivemoneyEdit->setText(QStringLiteral("0"));
+    m_confirmedTender = Money();
     for (QLineEdit *e : {cardNoEdit, jifenEdit, disRateEdit, mnameEdit, mtypeEdit, telEdit, birthEdit})
         e->clear();
     if (settings.guxian) {
@@ -646,6 +657,24 @@ void TmainForm::attachMember(const MemberAttach &member)
     goodscountLbl->setText(GoodsCount());
 }
 
+void TmainForm::notice(const QString &text)
+{
+    statusPanel1->setText(text);
+    statusPanel1->setToolTip(text);
+    statusPanel1->setProperty("notice", true);
+    statusPanel1->setStyleSheet(QStringLiteral("QLabel { background: #ffe08a; color: #b00000; font-weight: bold; }"));
+    m_beep();
+}
+
+void TmainForm::plainStatus()
+{
+    if (!statusPanel1->property("notice").toBool())
+        return;
+    statusPanel1->setProperty("notice", false);
+    statusPanel1->setStyleSheet(QString());
+    statusPanel1->setToolTip(QString());
+}
+
 void TmainForm::setSalesperson(int salesId, const QString &name)
 {
     sales_id = salesId > 0 ? salesId : -1;
@@ -662,15 +691,29 @@ bool TmainForm::checkTender()
         barcodeinputEdit->setFocus();
         return false;
     }
-    double given = 0;
-    if (Bounds::money(tendered, &given) == Bounds::Read::OutOfRange) {
+    double typed = 0;
+    if (Bounds::money(tendered, &typed) == Bounds::Read::OutOfRange) {
         Msg::info(this, Bounds::moneyOutOfRangeText());
         receivemoneyEdit->clear();
         receivemoneyEdit->setFocus();
         saleStage = 2;
         return false;
     }
-    const Money change = Money::fromText(tendered) - Money::fromText(realmoneyEdit->text());
+    const Money due = Money::fromText(realmoneyEdit->text());
+    const Money given = Money::fromText(tendered);
+    const Money change = given - due;
+    if (change >= Money() && ScanInput::implausibleTender(given, due) && m_confirmedTender != given) {
+        // A scanned code read as cash looks like this; Return alone answers No.
+        if (!Msg::question(this, ScanInput::implausibleTenderQuestion(formatMoney(StrToFloatEx(tendered))), false)) {
+            receivemoneyEdit->clear();
+            receivemoneyEdit->setFocus();
+            saleStage = 2;
+            if (changeMoney->text() != QLatin1String("0"))
+                changeMoney->setText(QStringLiteral("0"));
+            return false;
+        }
+        m_confirmedTender = given;
+    }
     if (change >= Money()) {
         changeMoney->setText(formatC2(change.toDouble()));
         saleStage = 3;
@@ -737,6 +780,7 @@ void TmainForm::settle(bool noPrint)
     const bool written = makeReceipt();
     if (!noPrint && written)
         m_printer->printReceiptFile(programDir + QStringLiteral("output.txt"));
+    plainStatus();
     statusPanel1->setText(kDone);
     if (settings.dx && smsOnline() && sale.settled > Money::fromDouble(settings.morethan))
         sendNotice();
@@ -880,7 +924,7 @@ bool TmainForm::directEntry()
     if (e.outcome == MemberLogic::DirectEntry::StoreError)
         Msg::error(this, e.message);
     else if (!e.message.isEmpty())
-        Msg::info(this, e.message);
+        notice(e.message);  // a card is scanned too: a box would swallow the next code
     if (e.outcome == MemberLogic::DirectEntry::Attached) {
         attachMember(e.attach);
         return true;
@@ -912,7 +956,7 @@ void TmainForm::askGuadan()
 {
     if (m_lines.isEmpty())
         return;
-    if (Msg::question(this, QStringLiteral("是否进行挂单操作？")))
+    if (Msg::question(this, QStringLiteral("是否进行挂单操作？"), false))
         guadan();
 }
 
@@ -936,6 +980,9 @@ void TmainForm::guadan()
 
 void TmainForm::openGuadanForm()
 {
+    // A recall replaces the lines on screen; they are not held by it.
+    if (!m_lines.isEmpty() && !Msg::question(this, kRecallOverSale, false))
+        return;
     HeldSales held(programDir);
     held.setCheck([this](SaleLines *lines) { return HeldSales::checkLines(m_store, lines); });
     TguadanForm dlg(held, this);
@@ -1092,8 +1139,12 @@ bool TmainForm::eventFilter(QObject *watched, QEvent *event)
             return printBtnKey(static_cast<QKeyEvent *>(event));
         break;
     case QEvent::FocusIn:
-        if (watched == receivemoneyEdit && receivemoneyEdit->text() == QLatin1String("0"))
-            receivemoneyEdit->clear();
+        if (watched == receivemoneyEdit) {
+            m_tenderRun.clear();
+            m_lastTenderKey = -1;
+            if (receivemoneyEdit->text() == QLatin1String("0"))
+                receivemoneyEdit->clear();
+        }
         break;
     case QEvent::FocusOut:
         if (!leavesField(static_cast<QFocusEvent *>(event)))
@@ -1244,22 +1295,71 @@ void TmainForm::barcodeinputEditEnter()
 
 bool TmainForm::receivemoneyEditKeyPress(QKeyEvent *e)
 {
+    // Scanners send X time stamps; keys made up without one are timed as they arrive.
+    const qint64 at = e->timestamp() ? qint64(e->timestamp()) : m_keyClock.elapsed();
+    const bool fast = m_lastTenderKey >= 0 && at >= m_lastTenderKey && at - m_lastTenderKey <= ScanInput::ScanGapMs;
+    m_lastTenderKey = at;
     if (isEnter(e)) {
-        receivemoneyEditEnter();
+        const QString run = fast ? m_tenderRun : QString();
+        m_tenderRun.clear();
+        if (!tenderScan(run))
+            receivemoneyEditEnter();
         return true;
     }
     const QString text = e->text();
     if (text.size() == 1 && text.at(0).isPrint()) {
         const QChar c = text.at(0);
+        if (c.isSpace()) {
+            m_tenderRun.clear();  // scanners send no blanks; a person's key
+            return true;
+        }
+        // Every key counts, also those the field refuses: the field holds 7 characters
+        // and no letters, a code has more.
+        if (!fast || m_tenderRun.isEmpty()) {
+            m_tenderRun.clear();
+            m_tenderBefore = receivemoneyEdit->text();
+        }
+        m_tenderRun += c;
         const bool accepted = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
         return !accepted;
     }
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
+        m_tenderRun.clear();  // a person correcting what they typed
     return false;
 }
 
-// Enter on the button settles and prints; Space settles without printing.
+// A code scanned into the tendered amount goes to the code field and is sold; the
+// field gets back what it held. A short run of digits is a code only when the store
+// knows it; else it is cash, and a large sum is asked about before it is taken.
+bool TmainForm::tenderScan(const QString &run)
+{
+    const ScanInput::Kind kind = ScanInput::classify(run, Money::fromText(realmoneyEdit->text()));
+    if (kind == ScanInput::Kind::Cash)
+        return false;
+    if (kind == ScanInput::Kind::MaybeCode && !::findGoods(m_store, run, nullptr))
+        return false;
+    receivemoneyEdit->setText(m_tenderBefore);
+    barcodeinputEdit->setText(run);
+    barcodeinputEdit->setFocus();
+    barcodeinputEditEnter();
+    return true;
+}
+
+// Enter on the button settles and prints; Space settles without printing. Any other
+// character is a code being typed or scanned: it goes to the code field, so that the
+// Return after it adds the goods instead of settling without them.
 bool TmainForm::printBtnKey(QKeyEvent *e)
 {
+    if (e->type() == QEvent::KeyPress && e->key() != Qt::Key_Space && e->text().size() == 1
+        && e->text().at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const QString text = e->text();
+        if (text == QLatin1String("+") || text == QLatin1String("-") || text == QLatin1String("*")
+            || text == QLatin1String("/"))
+            return false;  // hotkeys
+        barcodeinputEdit->setFocus();
+        barcodeinputEdit->setText(barcodeinputEdit->text() + text);
+        return true;
+    }
     if (e->key() == Qt::Key_Space) {
         if (e->type() == QEvent::KeyPress && !e->isAutoRepeat())
             settle(true);
@@ -1305,6 +1405,10 @@ void TmainForm::changeEvent(QEvent *event)
 
 void TmainForm::closeEvent(QCloseEvent *event)
 {
+    if (!m_lines.isEmpty() && !Msg::question(this, kCloseOverSale, false)) {
+        event->ignore();
+        return;
+    }
     if (settings.guxian) {
         m_pole->clear();
         m_pole->com_rest();

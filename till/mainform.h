@@ -18,6 +18,7 @@
 #include "startup.h"
 #include "tillsettings.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -44,6 +45,7 @@ struct TillServices {
     std::unique_ptr<SmsGateway> smsGateway;                      // the gateway client when empty
     std::function<QString(const QString &path)> systemPrint;     // CUPS when empty
     std::optional<QuickEntry::Lookup> barcodeLookup;             // the lookup service (net/) when empty
+    std::function<void()> beep;                                  // QApplication::beep when empty
 };
 
 class TmainForm : public QMainWindow {
@@ -82,6 +84,9 @@ public:
     void attachMember(const MemberAttach &member);
     // sales_id > 0 names the salesperson of the sale; -1 none.
     void setSalesperson(int salesId, const QString &name);
+    // A notice that must not take the keyboard while codes are being scanned: shown in
+    // statusPanel1 in colour, with a beep; the next goods added clears the colour.
+    void notice(const QString &text);
 
     // ---- payment ----
     bool checkTender();
@@ -187,6 +192,8 @@ private:
     bool printBtnKey(QKeyEvent *event);
     void barcodeinputEditEnter();
     void receivemoneyEditEnter();
+    bool tenderScan(const QString &run);
+    void plainStatus();
     void unknownCode(const QString &code);
     void guadan();
     void qudan(const SaleLines &lines);
@@ -213,4 +220,11 @@ private:
     QHBoxLayout *m_memberLayout = nullptr;
     bool m_settling = false;
     bool m_cardTyped = false;  // the card field was typed into since its last direct entry
+    std::function<void()> m_beep;
+    // Keys typed into the tendered amount at scanner speed, and the field's text before them.
+    QElapsedTimer m_keyClock;
+    qint64 m_lastTenderKey = -1;
+    QString m_tenderRun;
+    QString m_tenderBefore;
+    Money m_confirmedTender;  // a large tender the cashier confirmed; 0 none
 };

@@ -60,6 +60,8 @@ TrefundForm::TrefundForm(Store &store, const QString &cashier, int addRate, QWid
     DialogKeys::limitInput(goodsNumEdit, DialogKeys::DigitsDot);
     totalEdit = edit(goodsPage, "totalEdit");
     DialogKeys::limitInput(totalEdit, DialogKeys::DigitsDot);
+    DialogKeys::selectOnFocus(goodsNumEdit);
+    DialogKeys::selectOnFocus(totalEdit);
     goodsOkBtn = new QPushButton(QStringLiteral("确定"), goodsPage);
     goodsOkBtn->setObjectName(QStringLiteral("goodsOkBtn"));
     auto *goodsRow = new QHBoxLayout(goodsPage);
@@ -92,6 +94,7 @@ TrefundForm::TrefundForm(Store &store, const QString &cashier, int addRate, QWid
     amountEdit->setText(QStringLiteral("0"));
     moneyEdit = edit(this, "moneyEdit");
     DialogKeys::limitInput(moneyEdit, DialogKeys::DigitsDot);
+    DialogKeys::selectOnFocus(moneyEdit);
     moneyEdit->setText(QStringLiteral("0"));
     cardNoEdit = edit(this, "cardNoEdit");
     salesNoEdit = edit(this, "salesNoEdit");

@@ -108,6 +108,20 @@ public:
             xdotool({QStringLiteral("key"), k});
     }
     void scan(const QString &code) const { type(code, {QStringLiteral("Return")}); }
+    // Codes one after the other as a scanner sends them: each code's keys and Return a
+    // few milliseconds apart, nothing waited for between the codes.
+    void scanAll(const QStringList &codes, int keyDelayMs = 8) const
+    {
+        // One xdotool run for all the keys (letters and digits are their own key names):
+        // no process start between two codes.
+        QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(keyDelayMs)};
+        for (const QString &code : codes) {
+            for (QChar c : code)
+                args << QString(c);
+            args << QStringLiteral("Return");
+        }
+        xdotool(args, 60000);
+    }
 
 private:
     QProcess m_xvfb;

@@ -368,6 +368,8 @@ void TestLogin::formShowsUsersAndHints()
     QCOMPARE(form.pswEdit->placeholderText(), QStringLiteral("登录密码：806"));
     QCOMPARE(form.pswEdit->maxLength(), 20);
     QCOMPARE(form.pswEdit->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(form.pswEdit, QStringLiteral("806"));
+    QCOMPARE(form.pswEdit->displayText(), QStringLiteral("***"));
     QVERIFY(m_shown.isEmpty());
 }
 

@@ -54,6 +54,7 @@ struct Till {
     QStringList systemPrints;
     // What the unknown-code path asks; offline so that no test reaches a network.
     QuickEntry::Lookup lookup{[] { return false; }, {}};
+    int beeps = 0;
     std::unique_ptr<TmainForm> form;
 
     explicit Till(const QByteArray &ini = "[cash]\r\ndayin=0\r\n", bool receiptExists = true)
@@ -86,6 +87,7 @@ struct Till {
             return QString();
         };
         services.barcodeLookup = lookup;
+        services.beep = [this] { ++beeps; };
         form = std::make_unique<TmainForm>(shop.store(), QStringLiteral("收银员"), s, std::move(services));
         form->show();
         return QTest::qWaitForWindowActive(form.get(), 15000);
@@ -104,6 +106,12 @@ struct Till {
         QTest::keyClick(focus() ? focus() : form.get(), k, m);
     }
     void type(const QString &text) { QTest::keyClicks(focus() ? focus() : form.get(), text); }
+    // A person's pace, slower than any scanner, also before the key that follows.
+    void typeByHand(const QString &text)
+    {
+        QTest::keyClicks(focus() ? focus() : form.get(), text, Qt::NoModifier, 80);
+        QTest::qWait(80);
+    }
     // A scanner: the code, then Return.
     void scan(const QString &code)
     {
@@ -112,6 +120,61 @@ struct Till {
     }
     int orders() { return shop.scalar(QStringLiteral("select count(*) from orderlist")).toInt(); }
     const SaleLines &lines() const { return form->saleLines(); }
+};
+
+// A barcode scanner as the window sees one: every key of `keys` ("\r" is Return) goes
+// to the window that holds the keyboard focus at that moment, one key per turn of the
+// event loop, nothing waited for between codes. A box that opens in between gets the
+// keys that arrive while it is up, and keys for a window a box blocks are lost, as with
+// a real scanner.
+class Scanner : public QObject {
+public:
+    explicit Scanner(const QString &keys)
+    {
+        for (QChar c : keys)
+            m_keys << c;
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { next(); });
+        m_timer.start(0);
+    }
+    static QString codes(const QStringList &list) { return list.join(QLatin1Char('\r')) + QLatin1Char('\r'); }
+    bool done() const { return m_next >= m_keys.size(); }
+    // Runs the event loop until every key went out and was handled.
+    bool finish(int timeoutMs = 15000)
+    {
+        if (!QTest::qWaitFor([this] { return done(); }, timeoutMs))
+            return false;
+        QTest::qWait(20);
+        return true;
+    }
+
+private:
+    void next()
+    {
+        if (done()) {
+            m_timer.stop();
+            return;
+        }
+        QWindow *w = QGuiApplication::focusWindow();
+        if (!w)
+            return;  // between two windows: the key waits, as it would in the scanner's cable
+        const QChar c = m_keys.at(m_next++);
+        int key = Qt::Key_unknown;
+        QString text(c);
+        if (c == QLatin1Char('\r'))
+            key = Qt::Key_Return;
+        else if (c.isDigit())
+            key = Qt::Key_0 + c.digitValue();
+        else if (c.isLetter() && c.unicode() < 0x80)
+            key = Qt::Key_A + (c.toUpper().unicode() - 'A');
+        else if (c.unicode() < 0x80)
+            key = c.unicode();
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+
+    QList<QChar> m_keys;
+    qsizetype m_next = 0;
+    QTimer m_timer;
 };
 
 // Acts on the next modal window once it is up: records its class and closes it.

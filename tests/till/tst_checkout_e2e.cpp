@@ -16,6 +16,7 @@ private slots:
     void refusesWithoutLogin();
     void scanTenderSettle();
     void chineseReceiptOnPort();
+    void twentyScansOneOutOfStock();
 };
 
 namespace {
@@ -161,6 +162,58 @@ void TestCheckoutE2e::chineseReceiptOnPort()
                                                  QStringLiteral("口香糖           1   1.50   1.50")}));
     QCOMPARE(text.first(), QString(11, QLatin1Char(' ')) + QStringLiteral("便利小超市"));
     QVERIFY(text.contains(QString(7, QLatin1Char(' ')) + QStringLiteral("欢迎光临，谢谢惠顾")));
+}
+
+// Twenty codes from a scanner in one go, the eighth out of stock: its notice takes no
+// key, so the sale has twenty lines, and the store gets them all.
+void TestCheckoutE2e::twentyScansOneOutOfStock()
+{
+    XSession x;
+    if (!x.isValid())
+        QFAIL("no Xvfb display");
+    TestShop shop;
+    QStringList codes;
+    for (int i = 0; i < 20; ++i) {
+        codes << QStringLiteral("69%1").arg(1000000000 + i * 7919, 11, 10, QLatin1Char('0'));
+        shop.addGoods(codes.last(), QStringLiteral("商品%1").arg(i), 1, 0.5, i == 7 ? 0 : 30);
+    }
+    writeFile(shop.file(QStringLiteral("zazuvi.ini")),
+              "[ports]\nLPT1=" + QFile::encodeName(shop.file(QStringLiteral("lpt1.prn"))) + "\n");
+    writeFile(shop.file(QStringLiteral("lpt1.prn")), {});
+    writeFile(shop.file(QStringLiteral("checkout.ini")), "[cash]\r\ndayin=0\r\nwidth=1000\r\nHeight=700\r\n");
+    writeFile(shop.file(QStringLiteral("output.txt")), "old\r\n");
+
+    QProcess till;
+    till.setProcessEnvironment(x.environment(shop.path()));
+    till.setProcessChannelMode(QProcess::ForwardedChannels);
+    till.start(checkoutProgram(), {QStringLiteral("收银员"), QStringLiteral("806")});
+    QVERIFY(till.waitForStarted(10000));
+    const QString window = x.waitForWindow(QStringLiteral("收银台"));
+    QVERIFY2(!window.isEmpty(), "the till window did not appear");
+    x.focus(window);
+    QTest::qWait(500);
+
+    x.scanAll(codes);
+    x.type({}, {QStringLiteral("Return")});  // empty code field: to the tendered amount
+    x.type(QStringLiteral("50"), {QStringLiteral("KP_Enter")});
+    x.type({}, {QStringLiteral("space")});   // settle without printing
+
+    QTRY_COMPARE_WITH_TIMEOUT(shop.scalar(QStringLiteral("select count(*) from orderlist")).toInt(), 1, 15000);
+    QCOMPARE(shop.scalar(QStringLiteral("select count(*) from order_detail")).toInt(), 20);
+    QCOMPARE(shop.scalar(QStringLiteral("select total_money from orderlist")).toDouble(), 20.0);
+    QCOMPARE(shop.scalar(QStringLiteral("select amount from order_detail where barcode = :b"), {{QStringLiteral("b"), codes.at(7)}})
+                 .toDouble(),
+             1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(fromAnsi([&] {
+        QFile f(shop.file(QStringLiteral("output.txt")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }()).contains(QStringLiteral("找零:30.00")), 5000);
+
+    till.terminate();
+    if (!till.waitForFinished(5000)) {
+        till.kill();
+        till.waitForFinished(3000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCheckoutE2e)

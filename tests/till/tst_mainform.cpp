@@ -93,7 +93,7 @@ void TestMainForm::startUp()
     QCOMPARE(f.windowTitle(), QStringLiteral("收银台"));
     QCOMPARE(f.statusPanel2->text(), QStringLiteral("收银员：收银员"));
     QCOMPARE(f.liushuiLbl->text(), QStringLiteral("小票流水号：00000000000"));
-    QCOMPARE(f.totalMoneyLbl->text(), QStringLiteral("共:0.00元"));
+    QCOMPARE(f.totalMoneyLbl->text(), QStringLiteral("共:￥0.00"));  // the one form of every state
     QCOMPARE(f.receivemoneyEdit->text(), QStringLiteral("0"));
     QCOMPARE(f.saleStage, 1);
     QCOMPARE(f.sales_id, -1);
@@ -227,8 +227,10 @@ void TestMainForm::negativeStockNotice()
     till.shop.addGoods(QStringLiteral("6901"), QStringLiteral("可乐"), 3, 2, 0);
     QVERIFY(till.start());
     till.scan(QStringLiteral("6901"));
-    QCOMPARE(Msg::takeShown(), QStringList{QStringLiteral("提示：此商品库存为0,请及时补充库存")});
-    QCOMPARE(till.form->statusPanel1->text(), QStringLiteral("6901负库存！"));
+    // In the status bar with a beep, not in a box that would take the next scan.
+    QVERIFY(Msg::takeShown().isEmpty());
+    QCOMPARE(till.form->statusPanel1->text(), QStringLiteral("6901负库存！提示：此商品库存为0,请及时补充库存"));
+    QCOMPARE(till.beeps, 1);
     QCOMPARE(till.lines().size(), 1);  // sold all the same
 
     till.shop.exec(QStringLiteral("update setting set zeromsg=0"));
@@ -280,7 +282,7 @@ void TestMainForm::tenderAndSettleWithoutPrinting()
     TmainForm &f = *till.form;
     till.scan(QStringLiteral("6901"));
     till.key(Qt::Key_Return);
-    till.type(QStringLiteral("1a0"));  // letters are not taken
+    till.typeByHand(QStringLiteral("1a0"));  // letters are not taken
     QCOMPARE(f.receivemoneyEdit->text(), QStringLiteral("10"));
     till.key(Qt::Key_Return);
     QCOMPARE(f.changeMoney->text(), QStringLiteral("7.00"));
@@ -306,7 +308,7 @@ void TestMainForm::tenderAndSettleWithoutPrinting()
     QVERIFY(till.lines().isEmpty());
     QCOMPARE(f.realmoneyEdit->text(), QStringLiteral("0.00"));
     QCOMPARE(f.totalMoneyEdit->text(), QStringLiteral("0.00"));
-    QCOMPARE(f.totalMoneyLbl->text(), QStringLiteral("共:0.00"));
+    QCOMPARE(f.totalMoneyLbl->text(), QStringLiteral("共:￥0.00"));
     QCOMPARE(f.goodscountLbl->text(), QStringLiteral("0"));
     QCOMPARE(f.receivemoneyEdit->text(), QStringLiteral("0"));
     QCOMPARE(f.statusPanel1->text(), QStringLiteral("处理完毕，等待下一位顾客"));

@@ -193,7 +193,7 @@ void TestMainFormDialogs::keyOpensItsDialog_data()
     QTest::newRow("F8") << key(Qt::Key_F8) << "TcardinputForm";
     QTest::newRow("keypad +") << key(Qt::Key_Plus, Qt::KeypadModifier) << "TcardinputForm";
     QTest::newRow("F11 answered No") << key(Qt::Key_F11) << "";
-    QTest::newRow("F12") << key(Qt::Key_F12) << "TguadanForm";
+    QTest::newRow("F12 over a sale, answered No") << key(Qt::Key_F12) << "";
     QTest::newRow("Home") << key(Qt::Key_Home) << "";
     QTest::newRow("打折") << button("DiscountBtn") << "TdiscountForm";
     QTest::newRow("积分 F8") << button("memBtn") << "TcardinputForm";
@@ -322,7 +322,10 @@ void TestMainFormDialogs::directCardEntry()
     f.cardNoEdit->setFocus();
     till.type(card);
     till.key(Qt::Key_Return);
-    QCOMPARE(Msg::takeShown(), message.isEmpty() ? QStringList() : QStringList{message});
+    // A refusal is told in the status bar: a box would take the next scanned code.
+    QVERIFY(Msg::takeShown().isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(f.statusPanel1->text(), message);
     QCOMPARE(f.ismember, attached);
     QCOMPARE(till.focus(), f.receivemoneyEdit);
     QVERIFY(modals.seen.isEmpty());
@@ -860,9 +863,9 @@ void TestMainFormDialogs::quickEntry()
     QStringList shown;
     if (asked)
         shown << QuickEntry::questionText();
-    if (opened)  // a new goods item starts with no stock
-        shown << QStringLiteral("提示：此商品库存为0,请及时补充库存");
     QCOMPARE(Msg::takeShown(), shown);
+    if (opened)  // a new goods item starts with no stock: said in the status bar
+        QVERIFY(f.statusPanel1->text().endsWith(QStringLiteral("提示：此商品库存为0,请及时补充库存")));
     QCOMPARE(modals.seen, opened ? QStringList{QStringLiteral("TaddgoodsForm")} : QStringList());
     QCOMPARE(f.barcodeinputEdit->text(), online ? QString() : code);
     if (!opened) {

@@ -512,10 +512,18 @@ void TestDiscount::dialogCollectTooLow()
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::keyClick(dlg.discountEdit, Qt::Key_Return);
     QTest::keyClicks(dlg.realMoneyEdit, QStringLiteral("10"));
-    // Half price: refused and cleared, so the confirmation that follows only closes.
+    // Half price: refused and cleared; the dialog stays open on the field, so the amount
+    // typed next goes there and not into the till's code field.
     QTest::keyClick(dlg.realMoneyEdit, Qt::Key_Return);
     QCOMPARE(Msg::takeShown(), QStringList{QStringLiteral("折扣过低，系统不允许，请修改")});
-    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QVERIFY(dlg.isVisible());
+    QVERIFY(dlg.realMoneyEdit->hasFocus());
+    QVERIFY(dlg.realMoneyEdit->text().isEmpty());
+    QCOMPARE(lines, before);
+    // Clicking "确认" on the refused (empty) amount does not close it either.
+    QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+    QVERIFY(dlg.isVisible());
+    dlg.reject();
     QCOMPARE(lines, before);
 
     // An amount that is no number is reported where it is typed; nothing is confirmed.

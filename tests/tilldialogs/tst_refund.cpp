@@ -283,7 +283,7 @@ void TestRefund::goodsTabByKeys()
     QCOMPARE(dlg.goodsNumEdit->text(), QStringLiteral("1"));
     QCOMPARE(dlg.totalEdit->text(), QStringLiteral("2.50"));
     QVERIFY(dlg.goodsNumEdit->hasFocus());
-    dlg.goodsNumEdit->selectAll();
+    QCOMPARE(dlg.goodsNumEdit->selectedText(), QStringLiteral("1"));  // typing replaces the default
     QTest::keyClicks(dlg.goodsNumEdit, QStringLiteral("3"));
     QTest::keyClick(dlg.goodsNumEdit, Qt::Key_Return);
     QCOMPARE(dlg.totalEdit->text(), QStringLiteral("7.50"));
