@@ -59,6 +59,9 @@ TcardinputForm::TcardinputForm(Store &store, bool discountPolicy, QWidget *paren
                                  QStringLiteral("备注")})
         new QTreeWidgetItem(infoList, {label, QString()});
     infoList->setColumnWidth(0, 60);
+    // All ten rows in view, also when the result grid takes its share of the dialog.
+    infoList->setMinimumHeight(infoList->topLevelItemCount() * infoList->sizeHintForRow(0)
+                               + 2 * infoList->frameWidth() + 4);
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(infoList);
 

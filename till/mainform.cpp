@@ -153,7 +153,7 @@ void TmainForm::buildUi()
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralPanel"));
-    central->setMinimumSize(860, 597 - 30);  // with the status bar: 860 x 597
+    central->setMinimumSize(860, 597 - 40);  // with the status bar's two lines: 860 x 597
     setCentralWidget(central);
     auto *main = new QVBoxLayout(central);
     main->setContentsMargins(6, 6, 6, 4);
@@ -345,32 +345,42 @@ void TmainForm::buildUi()
     // Status bar.
     QStatusBar *bar = statusBar();
     bar->setSizeGripEnabled(false);
+    // The buttons sit in a row of their own above the status bar, which leaves its whole
+    // width to the texts; they wrap onto a second line rather than being cut at the
+    // window's smaller sizes, so a notice or a tip is read whole.
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(4);
+    buttonRow->addStretch(1);
+    main->addLayout(buttonRow);
     statusPanel2 = new QLabel(bar);
     statusPanel2->setObjectName(QStringLiteral("statusPanel2"));
-    statusPanel2->setMinimumWidth(120);
     statusPanel1 = new QLabel(bar);
     statusPanel1->setObjectName(QStringLiteral("statusPanel1"));
-    statusPanel1->setMinimumWidth(200);
     statusPanel3 = new QLabel(bar);
     statusPanel3->setObjectName(QStringLiteral("statusPanel3"));
+    for (QLabel *l : {statusPanel1, statusPanel3}) {
+        l->setWordWrap(true);
+        l->setMinimumHeight(2 * l->fontMetrics().lineSpacing() + 2);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     bar->addWidget(statusPanel2);
-    bar->addWidget(statusPanel1);
-    bar->addWidget(statusPanel3, 1);
-    helpBtn = barButton(QStringLiteral("帮助"), QStringLiteral("helpBtn"), bar);
-    settingBtn = barButton(QStringLiteral("设置"), QStringLiteral("settingBtn"), bar);
-    bsSkinButton1 = barButton(QStringLiteral("查询"), QStringLiteral("bsSkinButton1"), bar);
-    tongjiBtn = barButton(QStringLiteral("统计"), QStringLiteral("tongjiBtn"), bar);
-    refundBtn = barButton(QStringLiteral("退货"), QStringLiteral("refundBtn"), bar);
-    mgrBtn = barButton(QStringLiteral("后台"), QStringLiteral("mgrBtn"), bar);
-    sButton1 = barButton(QStringLiteral("打印上一单"), QStringLiteral("sButton1"), bar);
+    bar->addWidget(statusPanel1, 2);
+    bar->addWidget(statusPanel3, 3);
+    helpBtn = barButton(QStringLiteral("帮助"), QStringLiteral("helpBtn"), central);
+    settingBtn = barButton(QStringLiteral("设置"), QStringLiteral("settingBtn"), central);
+    bsSkinButton1 = barButton(QStringLiteral("查询"), QStringLiteral("bsSkinButton1"), central);
+    tongjiBtn = barButton(QStringLiteral("统计"), QStringLiteral("tongjiBtn"), central);
+    refundBtn = barButton(QStringLiteral("退货"), QStringLiteral("refundBtn"), central);
+    mgrBtn = barButton(QStringLiteral("后台"), QStringLiteral("mgrBtn"), central);
+    sButton1 = barButton(QStringLiteral("打印上一单"), QStringLiteral("sButton1"), central);
     for (QPushButton *b : {helpBtn, settingBtn, bsSkinButton1, tongjiBtn, refundBtn, mgrBtn, sButton1})
-        bar->addPermanentWidget(b);
-    dxBtn = new QToolButton(bar);
+        buttonRow->addWidget(b);
+    dxBtn = new QToolButton(central);
     dxBtn->setObjectName(QStringLiteral("dxBtn"));
     dxBtn->setFocusPolicy(Qt::NoFocus);
     dxBtn->setAutoRaise(true);
     dxBtn->setIcon(smsIcon(false));
-    bar->addPermanentWidget(dxBtn);
+    buttonRow->addWidget(dxBtn);
 
     // Keyboard order of the sale: code, list, card, tendered amount, settle.
     setTabOrder(barcodeinputEdit, ListView);

@@ -95,6 +95,11 @@ TtongjiForm::TtongjiForm(Store &store, PrintFile print, QWidget *parent)
     goodsGrid = makeGrid(goodsModel, pages);
     pages->addTab(ordersGrid, QStringLiteral("流水单"));
     pages->addTab(goodsGrid, QStringLiteral("销售商品"));
+    // Codes and numbers are read whole; the last column takes what is left.
+    const QFontMetrics fm(goodsGrid->view()->font());
+    goodsGrid->setColumnWidth(QStringLiteral("bcode"), fm.horizontalAdvance(QStringLiteral("0000000000000000")) + 16);
+    goodsGrid->setColumnWidth(QStringLiteral("name"), 220);
+    ordersGrid->setColumnWidth(QStringLiteral("order_id"), fm.horizontalAdvance(QStringLiteral("000000000000")) + 16);
 
     moneyEdit = readOnlyEdit(this);
     countEdit = readOnlyEdit(this);

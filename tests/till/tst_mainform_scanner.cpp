@@ -129,6 +129,7 @@ private slots:
     void questionsAnswerNoOnReturn_data();
     void questionsAnswerNoOnReturn();
     void recallAndCloseAskOverSale();
+    void statusTextsWholeAtSmallestSize();
 };
 
 void TestMainFormScanner::classifyRuns_data()
@@ -434,6 +435,28 @@ void TestMainFormScanner::recallAndCloseAskOverSale()
     QVERIFY(f.close());
     QCOMPARE(Msg::takeShown(), QStringList{close});
     QVERIFY(dog.closed.isEmpty());
+}
+
+// The longest status texts are read whole at the smallest window, beside every button.
+void TestMainFormScanner::statusTextsWholeAtSmallestSize()
+{
+    Till till("[cash]\r\ndayin=0\r\nwidth=860\r\nHeight=597\r\n");
+    till.shop.addGoods(QStringLiteral("6901234567892"), QStringLiteral("可乐"), 3, 0, 0);
+    QVERIFY(till.start());
+    TmainForm &f = *till.form;
+    f.resize(f.minimumSize());
+    QVERIFY(send(QStringLiteral("6901234567892\r")));
+    f.statusPanel3->setText(QStringLiteral("已有扫描枪用户，直接扫码即可收银，无扫描枪用户可用键盘输入条码，按回车键结束"));
+    QTest::qWait(50);
+    QVERIFY2(f.width() <= 870 && f.height() <= 610, qPrintable(QStringLiteral("%1x%2").arg(f.width()).arg(f.height())));
+    QVERIFY(f.statusPanel1->property("notice").toBool());
+    for (QLabel *l : {f.statusPanel1, f.statusPanel3})
+        QVERIFY2(l->heightForWidth(l->contentsRect().width()) <= l->contentsRect().height(), qPrintable(l->text()));
+    QVERIFY(f.statusPanel2->sizeHint().width() <= f.statusPanel2->width());
+    for (QWidget *b : {static_cast<QWidget *>(f.helpBtn), static_cast<QWidget *>(f.sButton1), static_cast<QWidget *>(f.dxBtn)}) {
+        QVERIFY(b->isVisible());
+        QVERIFY(f.rect().contains(QRect(b->mapTo(&f, QPoint(0, 0)), b->size())));
+    }
 }
 
 QTEST_MAIN(TestMainFormScanner)

@@ -329,6 +329,11 @@ void TestMember::dialogNameTwiceShowsGridAndPicks()
     QVERIFY(dlg.listGrid->isVisible());
     QCOMPARE(dlg.listGrid->rowCount(), 2);
     QCOMPARE(dlg.listGrid->item(1, 1)->text(), QStringLiteral("13100000002"));
+    // The member's ten info rows stay in view beside the grid.
+    QTest::qWait(20);
+    const QRect last = dlg.infoList->visualItemRect(dlg.infoList->topLevelItem(9));
+    QVERIFY2(last.isValid() && last.bottom() < dlg.infoList->viewport()->height(),
+             qPrintable(QStringLiteral("%1 of %2").arg(last.bottom()).arg(dlg.infoList->viewport()->height())));
     // Nothing is confirmed yet: two candidates.
     QTest::keyClick(dlg.listGrid, Qt::Key_Down);
     QTest::keyClick(dlg.listGrid, Qt::Key_Return);

@@ -289,6 +289,12 @@ private slots:
         QTest::keyClick(f.ordersGrid->view(), Qt::Key_Return);  // Enter in a grid re-queries too
         QVERIFY(f.isVisible());
         QCOMPARE(f.goodsGrid->model()->rowCount(), 2);
+        // A full barcode is read whole, whatever the amount column takes.
+        f.pages->setCurrentIndex(1);
+        QTest::qWait(20);
+        const QFontMetrics fm(f.goodsGrid->view()->font());
+        QVERIFY(f.goodsGrid->view()->columnWidth(0) > fm.horizontalAdvance(u"6922207765123"_s) + 8);
+        QVERIFY(f.ordersGrid->view()->columnWidth(0) > fm.horizontalAdvance(u"40512100000"_s) + 8);
 
         // Chosen but not queried: the printout still matches its own header.
         f.sellerCbx->setCurrentIndex(f.sellerCbx->findText(u"店长"_s));
