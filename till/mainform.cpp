@@ -1097,7 +1097,7 @@ bool TmainForm::scaleCode(const QString &code)
         break;
     case ScaleCodes::Match::UnknownGoods:
     case ScaleCodes::Match::Refused:
-        Msg::info(this, m.message);
+        notice(m.message);  // a box would take the next scanned code
         break;
     }
     // The label stays in the field, selected, so the next scan replaces it.

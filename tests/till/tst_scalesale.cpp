@@ -270,7 +270,8 @@ private slots:
         // A valid label of goods the shop does not have: said so, no quick entry.
         const QString unknown = label(u"210001200700"_s);
         till.scan(unknown);
-        QCOMPARE(Msg::takeShown(), QStringList{u"电子秤条码：货号 00012 不存在"_s});
+        QVERIFY(Msg::takeShown().isEmpty());  // in the status bar: a box would take the next scan
+        QCOMPARE(f.statusPanel1->text(), u"电子秤条码：货号 00012 不存在"_s);
         QCOMPARE(till.lines().size(), 2);
         QCOMPARE(f.barcodeinputEdit->text(), unknown);
         QCOMPARE(f.barcodeinputEdit->selectedText(), unknown);  // the next scan replaces it
