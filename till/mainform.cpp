@@ -360,8 +360,8 @@ void TmainForm::buildUi()
     statusPanel3->setObjectName(QStringLiteral("statusPanel3"));
     for (QLabel *l : {statusPanel1, statusPanel3}) {
         l->setWordWrap(true);
-        l->setMinimumHeight(2 * l->fontMetrics().lineSpacing() + 2);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setFixedHeight(2 * l->fontMetrics().lineSpacing() + 2);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
     bar->addWidget(statusPanel2);
     bar->addWidget(statusPanel1, 2);
