@@ -61,6 +61,7 @@ bool QueryModel::load(const QString &sql, const QVariantMap &params)
         for (const Calc &c : m_calcs)
             cols << c.name;
         m_columns = cols;
+        m_declaredTypes = r.declaredTypes;
         m_rows = std::move(r.rows);
         for (int i = 0; i < m_rows.size(); ++i) {
             for (int c = 0; c < m_calcs.size(); ++c)
@@ -123,6 +124,11 @@ int QueryModel::column(const QString &name) const
 QString QueryModel::columnName(int column) const
 {
     return m_columns.value(column);
+}
+
+QString QueryModel::declaredType(int column) const
+{
+    return column < m_queryColumns ? m_declaredTypes.value(column) : QString();
 }
 
 QVariant QueryModel::rawValue(int row, int column) const

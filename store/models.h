@@ -29,6 +29,9 @@ public:
 
     int column(const QString &name) const;  // without regard to case, -1 when absent
     QString columnName(int column) const;
+    // The schema's declared type of a query column (Query::declaredType); empty for
+    // calculated columns and expressions.
+    QString declaredType(int column) const;
     QVariant rawValue(int row, int column) const;
     QVariant rawValue(int row, const QString &column) const;
     // Sum of a column over all rows (null values count 0), for footers.
@@ -52,6 +55,7 @@ protected:
     QString m_sql;
     QVariantMap m_params;
     QStringList m_columns;          // query columns, then calculated ones
+    QStringList m_declaredTypes;    // of the query columns
     int m_queryColumns = 0;
     QList<QVariantList> m_rows;
     QList<Calc> m_calcs;

@@ -254,8 +254,10 @@ Rows Store::select(const QString &sql, const QVariantMap &params, bool *ok)
         *ok = good;
     if (!good)
         return r;
-    for (int i = 0; i < q.columnCount(); ++i)
+    for (int i = 0; i < q.columnCount(); ++i) {
         r.columns << q.columnName(i);
+        r.declaredTypes << q.declaredType(i);
+    }
     while (q.next()) {
         QVariantList row;
         row.reserve(r.columns.size());
@@ -468,6 +470,13 @@ int Query::column(const QString &name) const
         if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+QString Query::declaredType(int i) const
+{
+    if (!m_stmt || i < 0 || i >= columnCount())
+        return {};
+    return QString::fromUtf8(sqlite3_column_decltype(m_stmt, i));
 }
 
 QVariant Query::value(int i) const

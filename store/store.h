@@ -15,6 +15,9 @@ struct sqlite3_stmt;
 // Result rows of a statement, fully read.
 struct Rows {
     QStringList columns;
+    // Each column's type as the schema declares it ("VARCHAR(20)", "SMALLINT"); empty for
+    // an expression or a column without a declared type.
+    QStringList declaredTypes;
     QList<QVariantList> rows;
 
     int size() const { return rows.size(); }
@@ -108,6 +111,10 @@ public:
     int columnCount() const;
     QString columnName(int i) const;
     int column(const QString &name) const;  // without regard to case, -1 when absent
+    // The schema's declared type of a result column that is a table column, as written in
+    // the CREATE TABLE ("FLOAT", "VARCHAR(20)"); empty for expressions. Values alone cannot
+    // tell a SMALLINT flag from an INTEGER id: both come back as integers.
+    QString declaredType(int i) const;
     QVariant value(int i) const;
     QVariant value(const QString &name) const;
 

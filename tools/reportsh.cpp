@@ -3,10 +3,17 @@
 //            [--from yyyy-mm-dd --to yyyy-mm-dd] [--year yyyy] [--cashier NAME]
 //            (--pdf FILE | --csv FILE)
 //   reportsh FOLDER labels --pdf FILE
+//   reportsh FOLDER export goods|members --xls FILE [--class NAME] [--low-stock]
 // Exit status: 0 done, 1 the store or the output file failed, 2 a bad argument.
 
 #include "cashiers.h"
+#include "export/ds2excel.h"
+#include "export/listexport.h"
+#include "goods/goodscatalog.h"
+#include "goods/goodslistmodel.h"
 #include "labels/labelqueue.h"
+#include "members/memberlist.h"
+#include "models.h"
 #include "clock.h"
 #include "reports/printedreports.h"
 #include "store.h"
@@ -24,6 +31,7 @@ const char *const kUsage =
     "                [--from yyyy-mm-dd --to yyyy-mm-dd] [--year yyyy] [--cashier NAME]\n"
     "                (--pdf FILE | --csv FILE)\n"
     "       reportsh FOLDER labels --pdf FILE\n"
+    "       reportsh FOLDER export goods|members --xls FILE [--class NAME] [--low-stock]\n"
     "  day       统计日报表 of --date (default today)\n"
     "  month     月统计报表 from --from to --to (default this month)\n"
     "  ranking   月销售排行报表 from --from to --to (default this month)\n"
@@ -31,6 +39,9 @@ const char *const kUsage =
     "  stock     库存统计 by goods class\n"
     "  lowstock  低库存报表\n"
     "  labels    the queued barcode labels as label sheets (标签打印)\n"
+    "  export    the goods list (current goods) or the member list as an .xls spreadsheet;\n"
+    "            --class (a class, 所有类别 or 未分组) and --low-stock filter the goods as the\n"
+    "            goods list page does\n"
     "  --cashier restricts day and month to one cashier's orders.\n"
     "  --pdf writes the report as the preview shows it; --csv writes its rows (UTF-8 with BOM).\n";
 
@@ -62,9 +73,9 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    QString folder, kind, pdf, csv, cashier;
+    QString folder, kind, what, pdf, csv, xls, cashier, className;
     QString dateText, fromText, toText, yearText;
-    bool cashierGiven = false;
+    bool cashierGiven = false, classGiven = false, lowStock = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args.at(i);
         if (!a.startsWith(QStringLiteral("--"))) {
@@ -72,8 +83,14 @@ int main(int argc, char **argv)
                 folder = a;
             else if (kind.isEmpty())
                 kind = a;
+            else if (kind == QStringLiteral("export") && what.isEmpty())
+                what = a;
             else
                 return fail(2, QStringLiteral("unexpected argument: ") + a);
+            continue;
+        }
+        if (a == QStringLiteral("--low-stock")) {
+            lowStock = true;
             continue;
         }
         if (i + 1 >= args.size())
@@ -94,18 +111,38 @@ int main(int argc, char **argv)
             pdf = v;
         else if (a == QStringLiteral("--csv"))
             csv = v;
+        else if (a == QStringLiteral("--xls"))
+            xls = v;
+        else if (a == QStringLiteral("--class")) {
+            className = v;
+            classGiven = true;
+        }
         else
             return fail(2, QStringLiteral("unknown option: ") + a);
     }
     static const QStringList kinds{QStringLiteral("day"), QStringLiteral("month"), QStringLiteral("ranking"),
                                    QStringLiteral("year"), QStringLiteral("stock"), QStringLiteral("lowstock"),
-                                   QStringLiteral("labels")};
+                                   QStringLiteral("labels"), QStringLiteral("export")};
     if (folder.isEmpty() || kind.isEmpty())
         return fail(2, QStringLiteral("a shop folder and a report are needed"));
     if (!kinds.contains(kind))
         return fail(2, QStringLiteral("unknown report: ") + kind);
-    if (pdf.isEmpty() && csv.isEmpty())
-        return fail(2, QStringLiteral("--pdf FILE or --csv FILE is needed"));
+    const bool isExport = kind == QStringLiteral("export");
+    if (isExport) {
+        if (what != QStringLiteral("goods") && what != QStringLiteral("members"))
+            return fail(2, QStringLiteral("export needs goods or members"));
+        if (xls.isEmpty())
+            return fail(2, QStringLiteral("export needs --xls FILE"));
+        if (!pdf.isEmpty() || !csv.isEmpty())
+            return fail(2, QStringLiteral("an export is written as --xls only"));
+        if ((classGiven || lowStock) && what != QStringLiteral("goods"))
+            return fail(2, QStringLiteral("--class and --low-stock belong to the goods export"));
+    } else {
+        if (!xls.isEmpty() || classGiven || lowStock)
+            return fail(2, QStringLiteral("--xls, --class and --low-stock belong to export"));
+        if (pdf.isEmpty() && csv.isEmpty())
+            return fail(2, QStringLiteral("--pdf FILE or --csv FILE is needed"));
+    }
 
     const bool isLabels = kind == QStringLiteral("labels");
     if (isLabels && !csv.isEmpty())
@@ -150,6 +187,33 @@ int main(int argc, char **argv)
     auto store = Store::openFolder(folder, &error);
     if (!store)
         return fail(1, folder + QStringLiteral(": ") + error);
+
+    if (isExport) {
+        GoodsListModel goods(*store, GoodsListModel::Loading::OnDemand);
+        TableModel members(*store);
+        std::unique_ptr<ExportDataSet> data;
+        if (what == QStringLiteral("goods")) {
+            const QString choice = classGiven ? className : GoodsCatalog::allClasses();
+            const QStringList choices = GoodsCatalog::classFilterItems(*store, &error);
+            if (!error.isEmpty())
+                return fail(1, error);
+            // The choices of the goods page's class filter; a mistyped class would give an empty file.
+            if (!choices.contains(choice))
+                return fail(2, QStringLiteral("unknown goods class: %1 (classes: %2)").arg(choice, choices.join(u", ")));
+            if (!goods.setFilter(GoodsCatalog::filterFor(choice, lowStock, GoodsCatalog::lowWarning(*store))))
+                return fail(1, goods.lastError());
+            data = std::make_unique<GoodsExportData>(*store, goods);
+        } else {
+            MemberList::setupModel(members);
+            if (!MemberList::open(members))
+                return fail(1, members.lastError());
+            data = ListExport::members(members);
+        }
+        TDS2Excel writer(*data);
+        if (!writer.Save2File(xls, true))
+            return fail(1, xls + QStringLiteral(": ") + writer.errorString());
+        return 0;
+    }
 
     if (isLabels) {
         QStringList texts;

@@ -399,6 +399,15 @@ QVariant GoodsListModel::value(int row, int column) const
     return rowValue(*r, column);
 }
 
+bool GoodsListModel::pendingEdit(qint64 goodsId, int column, QVariant *value) const
+{
+    const auto it = m_pending.constFind(goodsId);
+    if (it == m_pending.constEnd() || !it->contains(column))
+        return false;
+    *value = it->value(column);
+    return true;
+}
+
 int GoodsListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())

@@ -56,6 +56,8 @@ public:
     void setEditMode(bool on);
     bool editMode() const { return m_editMode; }
     bool hasPendingEdits() const { return !m_pending.isEmpty(); }
+    // The held edit of one goods item's column; false when there is none.
+    bool pendingEdit(qint64 goodsId, int column, QVariant *value) const;
     // Writes every held edit in one transaction, then reads the list again.
     bool submitAll();
     void revertAll();

@@ -1,6 +1,8 @@
 #include "goodslistpage.h"
 
 #include "datagrid.h"
+#include "export/exportcommand.h"
+#include "export/listexport.h"
 #include "goods/goodseditform.h"
 #include "goods/stockchange.h"
 #include "msgbox.h"
@@ -105,8 +107,8 @@ GoodsListPage::GoodsListPage(const PageContext &ctx, QWidget *parent)
     connect(typeCbx, &QComboBox::activated, this, &GoodsListPage::applyFilter);
     connect(kucunCbx, &QComboBox::activated, this, &GoodsListPage::applyFilter);
     connect(printBtn, &QPushButton::clicked, goodsDBGrid, &DataGrid::printPreview);
-    connect(excelBtn, &QPushButton::clicked, this, &GoodsListPage::exportNotReady);
-    connect(excelAct, &QAction::triggered, this, &GoodsListPage::exportNotReady);
+    connect(excelBtn, &QPushButton::clicked, this, &GoodsListPage::exportList);
+    connect(excelAct, &QAction::triggered, this, &GoodsListPage::exportList);
     connect(editModeAct, &QAction::triggered, this, [this] { setEditMode(true); });
     connect(lockModeAct, &QAction::triggered, this, [this] { setEditMode(false); });
     connect(editModeMenuAct, &QAction::triggered, this, [this](bool on) { setEditMode(on); });
@@ -268,9 +270,13 @@ void GoodsListPage::zeroStock()
     refresh();
 }
 
-void GoodsListPage::exportNotReady()
+bool GoodsListPage::exportList()
 {
-    Msg::info(this, QStringLiteral("导出Excel功能尚未完成，敬请期待下一版本。"));
+    if (!m_access.mayEditGoodsList())
+        return false;
+    // The list stays where it is: the export reads the rows without moving the grid.
+    GoodsExportData data(m_store, *goodstbl);
+    return ExportCommand::run(this, data);
 }
 
 QWidget *goodsListPage(const PageContext &ctx, QWidget *parent)

@@ -34,6 +34,8 @@ public:
     void editCurrent();
     // "库存清零"
     void zeroStock();
+    // "导出Excel": the list as shown (its filter, order and held edits) into a spreadsheet file.
+    bool exportList();
     // Navigator save and cancel of the held edits.
     bool saveEdits();
     void cancelEdits();
@@ -65,7 +67,6 @@ public:
 
 private:
     void menuAboutToShow();
-    void exportNotReady();
     void reselect(qint64 goodsId, int fallbackRow);
 
     Store &m_store;

@@ -1,6 +1,8 @@
 #include "memberpage.h"
 
 #include "datagrid.h"
+#include "export/exportcommand.h"
+#include "export/listexport.h"
 #include "memberlist.h"
 #include "memviewform.h"
 #include "models.h"
@@ -109,6 +111,7 @@ MemberPage::MemberPage(Store &store, QWidget *parent) : QWidget(parent), m_store
     editBtn = button(this, QStringLiteral("editBtn"), tr("只读"));
     editBtn->setCheckable(true);
     editBtn->setToolTip(tr("表格读写状态切换"));
+    excelBtn = button(this, QStringLiteral("excelBtn"), tr("导出Excel"));
     refreshBtn = button(this, QStringLiteral("refreshBtn"), tr("刷新"));
     historyBtn = button(this, QStringLiteral("historyBtn"), tr("购买记录"));
     searchBtn = button(this, QStringLiteral("searchBtn"), tr("搜索"));
@@ -120,7 +123,7 @@ MemberPage::MemberPage(Store &store, QWidget *parent) : QWidget(parent), m_store
     deleteBtn = button(this, QStringLiteral("deleteBtn"), tr("删除"));
     postBtn = button(this, QStringLiteral("postBtn"), tr("保存"));
     cancelBtn = button(this, QStringLiteral("cancelBtn"), tr("取消"));
-    for (QWidget *w : std::initializer_list<QWidget *>{editBtn, refreshBtn, historyBtn, searchBtn, memqryEdit})
+    for (QWidget *w : std::initializer_list<QWidget *>{editBtn, excelBtn, refreshBtn, historyBtn, searchBtn, memqryEdit})
         bar->addWidget(w);
     bar->addStretch();
     for (QWidget *w : {firstBtn, lastBtn, deleteBtn, postBtn, cancelBtn})
@@ -128,6 +131,7 @@ MemberPage::MemberPage(Store &store, QWidget *parent) : QWidget(parent), m_store
     layout->addLayout(bar);
 
     connect(editBtn, &QPushButton::toggled, this, &MemberPage::setEditable);
+    connect(excelBtn, &QPushButton::clicked, this, &MemberPage::exportList);
     connect(refreshBtn, &QPushButton::clicked, this, &MemberPage::refreshList);
     connect(historyBtn, &QPushButton::clicked, this, &MemberPage::showHistory);
     connect(searchBtn, &QPushButton::clicked, this, &MemberPage::search);
@@ -182,6 +186,16 @@ void MemberPage::open()
         return;
     }
     m_opened = true;
+}
+
+bool MemberPage::exportList()
+{
+    open();
+    if (!m_opened)
+        return false;
+    // Rows as the list shows them (search and sort); the grid keeps its current row.
+    const auto data = ListExport::members(*model);
+    return ExportCommand::run(this, *data);
 }
 
 void MemberPage::search()

@@ -22,6 +22,7 @@ public:
     void pageShown() override { open(); }
     void search();               // "搜索" / Enter in memqryEdit
     void refreshList();          // "刷新"
+    bool exportList();           // "导出Excel": the list as shown into a spreadsheet file
     void setEditable(bool on);   // the read/write toggle
     bool isEditable() const { return m_editable; }
     void titleClick(int section);
@@ -34,6 +35,7 @@ public:
     TableModel *model = nullptr;
     QLineEdit *memqryEdit = nullptr;
     QPushButton *editBtn = nullptr;
+    QPushButton *excelBtn = nullptr;
     QPushButton *refreshBtn = nullptr;
     QPushButton *historyBtn = nullptr;
     QPushButton *searchBtn = nullptr;

@@ -59,6 +59,10 @@ void TestModels::calculatedColumn()
     QCOMPARE(m.index(0, c).data().toString(), QStringLiteral("50.5"));
     m.sort(c, Qt::AscendingOrder);
     QCOMPARE(m.rawValue(0, QStringLiteral("card_id")).toString(), QStringLiteral("b"));
+    // The schema's types stay with the columns; a calculated column has none.
+    QCOMPARE(m.declaredType(m.column(QStringLiteral("lunar"))), QStringLiteral("SMALLINT"));
+    QCOMPARE(m.declaredType(m.column(QStringLiteral("addup"))), QStringLiteral("FLOAT"));
+    QCOMPARE(m.declaredType(c), QString());
 }
 
 void TestModels::tableModelEditsAndFilters()

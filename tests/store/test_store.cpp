@@ -19,6 +19,7 @@ private slots:
     void wrongKeyAndGarbage();
     void createRefusesExisting();
     void namedParameters();
+    void declaredTypes();
     void missingParameterIsAnError();
     void typedTextIsNeverSql();
     void trigger_data();
@@ -126,6 +127,23 @@ void TestStore::namedParameters()
     QCOMPARE(q.value(4).toInt(), 0);
     QVERIFY(!q.next());
     QVERIFY(q.lastError().isEmpty());
+}
+
+void TestStore::declaredTypes()
+{
+    TestShop shop;
+    shop.exec(QStringLiteral("insert into goods (name, ifdis) values ('x', -1)"));
+    // A SMALLINT flag and an INTEGER id both come back as integers; only the schema tells them apart.
+    const QString sql = QStringLiteral("select goods_id, ifdis, price, name as n, in_date, remark, ifdis + 1 from goods");
+    const QStringList expected{QStringLiteral("INTEGER"), QStringLiteral("SMALLINT"), QStringLiteral("FLOAT"),
+                               QStringLiteral("VARCHAR(100)"), QStringLiteral("DATETIME"), QStringLiteral("TEXT"),
+                               QString()};
+    Query q(shop.store(), sql);
+    QVERIFY(q.exec());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(q.declaredType(i), expected.at(i));
+    QCOMPARE(q.declaredType(expected.size()), QString());
+    QCOMPARE(shop.store().select(sql).declaredTypes, expected);
 }
 
 void TestStore::missingParameterIsAnError()
