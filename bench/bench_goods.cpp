@@ -13,9 +13,11 @@
 #include "goods/goodslistmodel.h"
 #include "goods/stockchange.h"
 #include "goods/stockin.h"
+#include "shopstore.h"
 #include "store.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -240,9 +242,11 @@ Store &writable()
     g_copy = Store::open(file, &error);
     if (!g_copy)
         die(qPrintable(error));
-    // Stores made before the index existed get it on the copy.
-    if (!g_copy->exec(QStringLiteral("create index if not exists order_detail_barcode on order_detail(barcode)")))
-        die(qPrintable(g_copy->lastError()));
+    // A store made before the index existed gets it as the back office opens it.
+    QElapsedTimer t;
+    t.start();
+    if (ShopStore::addLaterIndexes(*g_copy) > 0)
+        fprintf(stderr, "bench_goods: order_detail_barcode made on the copy in %lld ms\n", qlonglong(t.elapsed()));
     return *g_copy;
 }
 

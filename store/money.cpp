@@ -235,7 +235,8 @@ QString formatYuan(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    return QStringLiteral("￥") + QString::asprintf("%.2f", value.toDouble());
+    // "￥#0.00" is a "0.00" form: halves go away from zero, as on the goods list.
+    return QStringLiteral("￥") + formatFixed(value.toDouble(), 2);
 }
 
 QString formatMargin(const QVariant &value)

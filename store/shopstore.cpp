@@ -20,7 +20,38 @@ std::unique_ptr<Store> openForBackOffice(QString *error)
             *error = TablesError;
         return nullptr;
     }
+    addLaterIndexes(*s);
     return s;
+}
+
+int addLaterIndexes(Store &store)
+{
+    struct Index {
+        const char *name;
+        const char *sql;
+    };
+    static constexpr Index later[] = {
+        {"order_detail_barcode", "CREATE INDEX IF NOT EXISTS order_detail_barcode ON order_detail(barcode)"},
+    };
+    int made = 0;
+    for (const Index &ix : later) {
+        bool ok = false;
+        const QVariant have = store.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=:n"),
+                                           {{QStringLiteral("n"), QString::fromLatin1(ix.name)}}, &ok);
+        if (!ok || have.toInt() > 0)
+            continue;
+        // Building it reads every sale line once (seconds on a store with years of sales);
+        // a bigger page cache keeps the sort in memory. When the till is writing just now
+        // the index waits for the next start rather than keeping the till waiting.
+        const QVariant cache = store.scalar(QStringLiteral("pragma cache_size"));
+        store.exec(QStringLiteral("pragma cache_size=-65536"));
+        store.setBusyTimeout(300);
+        if (store.exec(QString::fromLatin1(ix.sql)))
+            ++made;
+        store.setBusyTimeout(Store::busyTimeoutMs());
+        store.exec(QStringLiteral("pragma cache_size=") + QString::number(cache.toLongLong()));
+    }
+    return made;
 }
 
 QString shopIdentifier(Store &store)

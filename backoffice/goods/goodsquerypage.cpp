@@ -44,8 +44,9 @@ GoodsQueryPage::GoodsQueryPage(const PageContext &ctx, QWidget *parent)
         goodsQuery->setHeader(GoodsListModel::fieldName(i), GoodsListModel::title(i));
     for (const char *f : {"price", "price2", "costprice"})
         goodsQuery->setFormat(QString::fromLatin1(f), QueryModel::Format::Yuan);
-    goodsQuery->setFormat(QStringLiteral("amount"), QueryModel::Format::Quantity);
-    goodsQuery->setFormat(QStringLiteral("sold"), QueryModel::Format::Quantity);
+    // The same forms as the goods list: "#0.0" and "￥#0.00".
+    goodsQuery->setFormat(QStringLiteral("amount"), QueryModel::Format::Tenths);
+    goodsQuery->setFormat(QStringLiteral("sold"), QueryModel::Format::Tenths);
     goodsQuery->setFormat(QStringLiteral("ifdis"), QueryModel::Format::Flag);
     goodsQuery->setFormat(QStringLiteral("ifaddup"), QueryModel::Format::Flag);
     goodsqeyGrid = new DataGrid(this);
@@ -98,7 +99,7 @@ void GoodsQueryPage::query()
     bool searched = false;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    GoodsSearch::run(*goodsQuery, queryEdit->text(), mohuChk->isChecked(), &searched, &error, columns());
+    GoodsSearch::run(*goodsQuery, queryEdit->text(), mohuChk->isChecked(), &searched, &error, columns(), &m_index);
     QApplication::restoreOverrideCursor();
     if (!searched)
         return;

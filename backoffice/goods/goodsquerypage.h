@@ -3,6 +3,7 @@
 // part; "编辑商品" opens the goods edit dialog for users with full rights.
 
 #include "access.h"
+#include "goodssearch.h"
 #include "pages.h"
 
 #include <QWidget>
@@ -44,5 +45,6 @@ private:
     Access m_access;
     QWidget *m_window = nullptr;
     bool m_queried = false;
+    GoodsSearch::SubstringIndex m_index{m_store};
 };
 

@@ -378,6 +378,31 @@ private slots:
         QCOMPARE(shop.scalar(u"select name from goods where barcode='A12'"_s).toString(), u"甲改"_s);
     }
 
+    // The query grid shows its columns in the list's forms ("#0.0", "￥#0.00").
+    void queryShowsTheListForms()
+    {
+        TestShop shop;
+        shop.addGoods(u"690"_s, u"可乐"_s, 2.675, 1.005, 3, 2.5);
+        shop.exec(u"update goods set sold=12.25"_s);
+        const Access access = fullUser();
+        QWidget window;
+        GoodsListPage list(PageContext{shop.store(), access, shop.path(), &window, u"商品浏览"_s}, &window);
+        GoodsQueryPage query(PageContext{shop.store(), access, shop.path(), &window, u"商品查询"_s}, &window);
+        list.pageShown();
+        query.queryEdit->setText(u"690"_s);
+        query.query();
+        QCOMPARE(query.goodsQuery->rowCount(), 1);
+        const QStringList expected{u"3.0"_s, u"12.3"_s, u"￥2.68"_s, u"￥2.50"_s, u"￥1.01"_s};
+        QStringList listed, queried;
+        for (int c : {GoodsListModel::Amount, GoodsListModel::Sold, GoodsListModel::Price, GoodsListModel::Price2,
+                      GoodsListModel::CostPrice}) {
+            listed << list.goodstbl->index(0, c).data().toString();
+            queried << query.goodsQuery->index(0, query.goodsQuery->column(GoodsListModel::fieldName(c))).data().toString();
+        }
+        QCOMPARE(listed, expected);
+        QCOMPARE(queried, expected);
+    }
+
     void stockChangeDialog()
     {
         TestShop shop;

@@ -5,6 +5,7 @@
 #include "goodsclasses.h"
 #include "goodssearch.h"
 #include "models.h"
+#include "sqlite.h"
 #include "testshop.h"
 
 #include <QAbstractItemModelTester>
@@ -60,6 +61,11 @@ private slots:
         QTest::newRow("retired by part") << u"6909"_s << true << int(F::None) << QStringList{};
         QTest::newRow("retired by goods number") << u"OLD9"_s << false << int(F::None) << QStringList{};
         QTest::newRow("quote is a value") << u"' or 1=1 or '"_s << true << int(F::None) << QStringList{};
+        QTest::newRow("underscore is any one character") << u"5_0"_s << true << int(F::Barcode)
+                                                         << QStringList{u"5550690"_s};
+        QTest::newRow("percent is anything") << u"%"_s << true << int(F::Barcode)
+                                             << QStringList{u"6901234"_s, u"5550690"_s, u"1111"_s, u"2222"_s, u"3333"_s, u"4444"_s};
+        QTest::newRow("wide letters keep their case") << u"ｇ2"_s << true << int(F::None) << QStringList{};
     }
     void searchOrder()
     {
@@ -69,14 +75,55 @@ private slots:
         QFETCH(QStringList, found);
         TestShop shop;
         fill(shop);
+        shop.exec(u"insert into goods(barcode,goods_no,name,hide) values('4444','Ｇ2',null,0)"_s);
+        // The store's statements alone, and with the ids found in memory.
+        GoodsSearch::SubstringIndex index(shop.store());
+        for (GoodsSearch::SubstringIndex *ix : {static_cast<GoodsSearch::SubstringIndex *>(nullptr), &index}) {
+            QueryModel m(shop.store());
+            QAbstractItemModelTester tester(&m);
+            m.setQuery(u"select barcode from goods"_s);  // an earlier result never stays
+            bool searched = false;
+            QString error;
+            QCOMPARE(int(GoodsSearch::run(m, text, substring, &searched, &error, GoodsSearch::columns(), ix)), field);
+            QVERIFY(searched);
+            QCOMPARE(error, QString());
+            QCOMPARE(barcodes(m), found);
+        }
+    }
+
+    // The index in memory follows the store: another program's goods, an edit on this
+    // connection and a restore of other contents are all seen at the next search.
+    void indexFollowsTheStore()
+    {
+        TestShop shop;
+        fill(shop);
+        GoodsSearch::SubstringIndex index(shop.store());
         QueryModel m(shop.store());
-        QAbstractItemModelTester tester(&m);
-        bool searched = false;
+        const auto find = [&](const QString &text) {
+            GoodsSearch::run(m, text, true, nullptr, nullptr, GoodsSearch::columns(), &index);
+            return barcodes(m);
+        };
+        QCOMPARE(find(u"香蕉"_s), QStringList{u"1111"_s});
+        QCOMPARE(find(u"牛"_s), QStringList{u"2222"_s});
+        QCOMPARE(index.loads(), 1);  // nothing changed between the two
+
         QString error;
-        QCOMPARE(int(GoodsSearch::run(m, text, substring, &searched, &error)), field);
-        QVERIFY(searched);
-        QCOMPARE(error, QString());
-        QCOMPARE(barcodes(m), found);
+        auto till = Store::open(shop.file(u"dat.db"_s), &error);
+        QVERIFY2(till, qPrintable(error));
+        QVERIFY(till->exec(u"insert into goods(barcode,name,hide) values('7777','香蕉干',0)"_s));
+        QCOMPARE(find(u"香蕉"_s), (QStringList{u"1111"_s, u"7777"_s}));
+
+        shop.exec(u"update goods set name='酸奶' where barcode='2222'"_s);
+        QCOMPARE(find(u"牛"_s), QStringList{});
+        QCOMPARE(find(u"酸"_s), QStringList{u"2222"_s});
+
+        TestShop other;
+        other.addGoods(u"8888"_s, u"香蕉片"_s, 1);
+        sqlite3_backup *b = sqlite3_backup_init(shop.store().handle(), "main", other.store().handle(), "main");
+        QVERIFY(b);
+        QCOMPARE(sqlite3_backup_step(b, -1), SQLITE_DONE);
+        QCOMPARE(sqlite3_backup_finish(b), SQLITE_OK);
+        QCOMPARE(find(u"香蕉"_s), QStringList{u"8888"_s});
     }
 
     void blankTextSearchesNothing()

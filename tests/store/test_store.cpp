@@ -33,6 +33,7 @@ private slots:
     void backupIsAConsistentCopy();
     void checkTablesAndIntegrity();
     void programStore();
+    void olderStoreGetsLaterIndexes();
 };
 
 void TestStore::newStoreHoldsInitialRows()
@@ -334,6 +335,32 @@ void TestStore::programStore()
     QVERIFY(!ShopStore::openForBackOffice(&error));
     QCOMPARE(error, ShopStore::TablesError);
     QVERIFY(ShopStore::open(&error));
+}
+
+// A store made before order_detail(barcode) was indexed gets the index when the back
+// office opens it, but not while another program holds the write lock.
+void TestStore::olderStoreGetsLaterIndexes()
+{
+    TestShop shop;
+    const QString has = QStringLiteral("select count(*) from sqlite_master where name='order_detail_barcode'");
+    QVERIFY(shop.store().exec(QStringLiteral("drop index order_detail_barcode")));
+    QVERIFY(shop.store().exec(QStringLiteral("insert into order_detail(order_id,barcode,amount) values('1','690',1)")));
+
+    QVERIFY(shop.store().exec(QStringLiteral("begin immediate")));
+    QString error;
+    auto busy = ShopStore::openForBackOffice(&error);
+    QVERIFY2(busy, qPrintable(error));
+    QCOMPARE(busy->scalar(has).toInt(), 0);
+    QVERIFY(shop.store().exec(QStringLiteral("commit")));
+    busy.reset();
+
+    auto s = ShopStore::openForBackOffice(&error);
+    QVERIFY2(s, qPrintable(error));
+    QCOMPARE(s->scalar(has).toInt(), 1);
+    QCOMPARE(s->scalar(QStringLiteral("pragma cache_size")), shop.store().scalar(QStringLiteral("pragma cache_size")));
+    const Rows plan = s->select(QStringLiteral("explain query plan select 1 from order_detail where barcode='690'"));
+    QVERIFY(plan.rows.last().last().toString().contains(QStringLiteral("order_detail_barcode")));
+    QCOMPARE(ShopStore::addLaterIndexes(*s), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStore)
