@@ -11,6 +11,9 @@
 #include "clock.h"
 #include "goods/goodscatalog.h"
 #include "goods/goodslistmodel.h"
+#include "goods/goodsquerypage.h"
+#include "goodssearch.h"
+#include "models.h"
 #include "goods/stockchange.h"
 #include "goods/stockin.h"
 #include "shopstore.h"
@@ -194,25 +197,42 @@ void BM_StockChange(benchmark::State &state)
     }
 }
 
-// The goods query page's statement, step by step as the page runs it (fuzzy).
+// The goods query page's search as the page runs it: exact, by part through the store's
+// statements alone, by part with the ids found in memory, and the same after another
+// program changed the store (the index reloads first).
 void BM_GoodsQuery(benchmark::State &state)
 {
-    const bool fuzzy = state.range(0) != 0;
-    state.SetLabel(fuzzy ? "fuzzy, a name (third step)" : "exact barcode (first step)");
+    const int mode = int(state.range(0));
+    const char *labels[] = {"exact barcode (first step)", "by part, a name (third step), statements only",
+                            "by part, a name, ids in memory", "by part, a name, ids in memory reloaded first"};
+    state.SetLabel(labels[mode]);
+    QueryModel model(*g_store);
+    GoodsSearch::SubstringIndex index(*g_store);
+    GoodsSearch::SubstringIndex *ix = mode >= 2 ? &index : nullptr;
+    if (ix) {  // the page's first search fills it
+        malloc_trim(0);
+        const double before = rssMiB();
+        GoodsSearch::run(model, QStringLiteral("苹果"), true, nullptr, nullptr, GoodsQueryPage::columns(), ix);
+        malloc_trim(0);
+        state.counters["index_MiB"] = rssMiB() - before;
+    }
     int i = 0;
     for (auto _ : state) {
-        const QString code = g_barcodes.at(i++ % g_barcodes.size());
-        const QString text = fuzzy ? QStringLiteral("苹果") : code;
-        int rows = 0;
-        for (const char *field : {"barcode", "goods_no", "name"}) {
-            const QString sql = QStringLiteral("select * from goods where hide=0 and ") + QLatin1String(field)
-                                + (fuzzy ? QStringLiteral(" like '%' || :t || '%'") : QStringLiteral("=:t"));
-            rows = g_store->select(sql, {{QStringLiteral("t"), text}}).size();
-            if (rows > 0)
-                break;
+        if (mode == 3) {
+            state.PauseTiming();
+            // Another connection's commit (as a sale at the till would be); it changes nothing.
+            static std::unique_ptr<Store> other = Store::openFolder(g_shop, nullptr);
+            if (!other || !other->exec(QStringLiteral("update setting set low_warning=low_warning")))
+                die("cannot write to the shop");
+            state.ResumeTiming();
         }
-        state.counters["rows"] = rows;
+        const QString code = g_barcodes.at(i++ % g_barcodes.size());
+        const QString text = mode == 0 ? code : QStringLiteral("苹果");
+        GoodsSearch::run(model, text, mode != 0, nullptr, nullptr, GoodsQueryPage::columns(), ix);
+        state.counters["rows"] = model.rowCount();
     }
+    if (ix)
+        state.counters["loads"] = index.loads();
 }
 
 // Whether goods were ever sold (the delete rule), by key and by barcode.
@@ -226,6 +246,20 @@ void BM_SoldCheck(benchmark::State &state)
     for (auto _ : state) {
         // A barcode that never sold: the worst case, every line is looked at without the index.
         benchmark::DoNotOptimize(writable().scalar(sql, {{QStringLiteral("b"), QStringLiteral("NEVER%1").arg(i++)}}));
+    }
+}
+
+// The index a store made before it existed gets when the back office opens it, built
+// again on the copy.
+void BM_LaterIndex(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!writable().exec(QStringLiteral("drop index if exists order_detail_barcode")))
+            die("drop index failed");
+        state.ResumeTiming();
+        if (ShopStore::addLaterIndexes(writable()) != 1)
+            die("index not made");
     }
 }
 
@@ -282,8 +316,9 @@ BENCHMARK(BM_ListScroll)->Arg(int(L::OnePass))->Arg(int(L::OnDemand))->Unit(benc
 BENCHMARK(BM_ListMemory)->Arg(int(L::OnePass))->Arg(int(L::OnDemand))->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Restock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockChange)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GoodsQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoodsQuery)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoldCheck)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3);
+BENCHMARK(BM_LaterIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
