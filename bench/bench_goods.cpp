@@ -13,13 +13,16 @@
 #include "goods/goodslistmodel.h"
 #include "goods/goodsquerypage.h"
 #include "goodssearch.h"
+#include "gridprintout.h"
 #include "models.h"
 #include "goods/stockchange.h"
 #include "goods/stockin.h"
 #include "shopstore.h"
 #include "store.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -235,6 +238,42 @@ void BM_GoodsQuery(benchmark::State &state)
         state.counters["loads"] = index.loads();
 }
 
+// The goods list's printout of all current goods: laying out the pages (every cell
+// measured for the column widths and the row heights), then painting the first page.
+void BM_ListPrintout(benchmark::State &state)
+{
+    GoodsListModel m(*g_store, GoodsListModel::Loading::OnDemand);
+    if (!m.setFilter(filterOf(0)))
+        die("filter failed");
+    QList<GridPrintout::Column> cols;
+    for (int c = 0; c < GoodsListModel::ColumnCount; ++c)
+        cols << GridPrintout::Column{c, GoodsListModel::title(c)};
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                             QPageLayout::Millimeter);
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = rssMiB();
+        QElapsedTimer t;
+        t.start();
+        GridPrintout out(m, cols, layout, QStringLiteral("商品浏览"));
+        state.counters["layout_ms"] = double(t.elapsed());
+        QImage page(1123, 794, QImage::Format_RGB32);  // A4 landscape at 96 dpi
+        page.fill(Qt::white);
+        t.restart();
+        {
+            QPainter p(&page);
+            const QRectF inner = layout.paintRect(QPageLayout::Millimeter);
+            out.paintPage(p, 0, QRectF(inner.left() * 96 / 25.4, inner.top() * 96 / 25.4, inner.width() * 96 / 25.4,
+                                       inner.height() * 96 / 25.4));
+        }
+        state.counters["first_page_ms"] = double(t.elapsed());
+        state.counters["pages"] = out.pageCount();
+        state.counters["rows"] = m.rowCount();
+        malloc_trim(0);
+        state.counters["held_MiB"] = rssMiB() - before;
+    }
+}
+
 // Whether goods were ever sold (the delete rule), by key and by barcode.
 void BM_SoldCheck(benchmark::State &state)
 {
@@ -318,6 +357,7 @@ BENCHMARK(BM_Restock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GoodsQuery)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoldCheck)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3);
+BENCHMARK(BM_ListPrintout)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LaterIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
@@ -331,7 +371,10 @@ int main(int argc, char **argv)
             rest.push_back(argv[i]);
     }
     int appArgc = 1;
-    QCoreApplication app(appArgc, argv);
+    // The printout measures texts with fonts; no screen is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(appArgc, argv);
     if (g_shop.isEmpty()) {
         fprintf(stderr, "usage: bench_goods --shop=FOLDER [benchmark options]\n"
                         "FOLDER holds a dat.db made by demoshop (e.g. --goods 100000)\n");

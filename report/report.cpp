@@ -565,13 +565,13 @@ void PreparedReport::paintPage(QPainter &p, int index, const QRectF &target) con
     p.restore();
 }
 
-bool PreparedReport::render(QPagedPaintDevice *device, int first, int last) const
+bool PageSource::render(QPagedPaintDevice *device, int first, int last) const
 {
     first = std::max(first, 0);
     last = std::min(last, pageCount() - 1);
     if (!device || first > last)
         return false;
-    device->setPageLayout(m_layout);
+    device->setPageLayout(pageLayout());
     QPainter p;
     if (!p.begin(device))
         return false;
@@ -584,7 +584,7 @@ bool PreparedReport::render(QPagedPaintDevice *device, int first, int last) cons
     return p.end();
 }
 
-bool PreparedReport::writePdf(const QString &fileName, QString *error) const
+bool PageSource::writePdf(const QString &fileName, QString *error) const
 {
     {
         QFile probe(fileName);

@@ -125,7 +125,27 @@ struct PreparedBand {
     QList<ReportBarcode> barcodes;  // texts resolved
 };
 
-class PreparedReport {
+// Pages that a preview shows, prints and saves: a prepared report, or pages painted from
+// their rows only when asked for (a printout of a hundred thousand goods).
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual int pageCount() const = 0;
+    virtual QPageLayout pageLayout() const = 0;
+    // Paints one page into target (device pixels of the painter's device, covering the
+    // printable area inside the margins).
+    virtual void paintPage(QPainter &painter, int index, const QRectF &target) const = 0;
+
+    // Paints every page on a printer or PDF writer with the page layout.
+    // False when the device could not be painted on.
+    bool render(QPagedPaintDevice *device) const { return render(device, 0, pageCount() - 1); }
+    // Pages first..last (0-based, both included).
+    bool render(QPagedPaintDevice *device, int first, int last) const;
+    // Writes the pages as a PDF file. False with *error when the file cannot be written.
+    bool writePdf(const QString &fileName, QString *error = nullptr) const;
+};
+
+class PreparedReport : public PageSource {
 public:
     struct Placed {
         PreparedBand band;
@@ -133,24 +153,15 @@ public:
         qreal x = 0;  // millimetres from its left edge (master rows printed in columns)
     };
 
-    int pageCount() const { return int(m_pages.size()); }
+    int pageCount() const override { return int(m_pages.size()); }
     const QList<Placed> &page(int index) const { return m_pages.at(index); }
-    QPageLayout pageLayout() const { return m_layout; }
+    QPageLayout pageLayout() const override { return m_layout; }
     QString fontFamily() const { return m_font; }
 
     // Every text of every page as laid out, page numbers filled in: for tests and exports.
     QStringList texts() const;
 
-    // Paints one page into target (device pixels of the painter's device, covering the
-    // printable area inside the margins).
-    void paintPage(QPainter &painter, int index, const QRectF &target) const;
-    // Paints every page on a printer or PDF writer with the report's page layout.
-    // False when the device could not be painted on.
-    bool render(QPagedPaintDevice *device) const { return render(device, 0, pageCount() - 1); }
-    // Pages first..last (0-based, both included).
-    bool render(QPagedPaintDevice *device, int first, int last) const;
-    // Writes the report as a PDF file. False with *error when the file cannot be written.
-    bool writePdf(const QString &fileName, QString *error = nullptr) const;
+    void paintPage(QPainter &painter, int index, const QRectF &target) const override;
 
 private:
     friend class Report;

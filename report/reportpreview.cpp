@@ -1,6 +1,8 @@
 #include "reportpreview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPageSetupDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -44,11 +46,11 @@ protected:
         p.fillRect(rect(), Qt::white);
         p.setPen(QColor(160, 160, 160));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
-        const QPageLayout layout = m_dialog->m_report.pageLayout();
+        const QPageLayout layout = m_dialog->m_source->pageLayout();
         const QRectF full = layout.fullRect(QPageLayout::Millimeter);
         const QRectF inner = layout.paintRect(QPageLayout::Millimeter);
         const qreal k = width() / full.width();  // pixels per millimetre
-        m_dialog->m_report.paintPage(p, m_index, QRectF(inner.left() * k, inner.top() * k, inner.width() * k, inner.height() * k));
+        m_dialog->m_source->paintPage(p, m_index, QRectF(inner.left() * k, inner.top() * k, inner.width() * k, inner.height() * k));
         ++m_dialog->m_painted;
     }
 
@@ -60,7 +62,21 @@ private:
 ReportPreviewDialog::ReportPreviewDialog(const PreparedReport &report, const QString &title, QWidget *parent)
     : QDialog(parent), m_report(report)
 {
+    // Shares the member's lifetime; nothing to free.
+    m_source = std::shared_ptr<const PageSource>(std::shared_ptr<const PageSource>(), &m_report);
     setWindowTitle(title);
+    build();
+}
+
+ReportPreviewDialog::ReportPreviewDialog(std::shared_ptr<const PageSource> pages, const QString &title, QWidget *parent)
+    : QDialog(parent), m_source(std::move(pages))
+{
+    setWindowTitle(title);
+    build();
+}
+
+void ReportPreviewDialog::build()
+{
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,6 +94,8 @@ ReportPreviewDialog::ReportPreviewDialog(const PreparedReport &report, const QSt
     };
     add(t("打印"), QStringLiteral("printAction"), QKeySequence::Print, [this] { print(); });
     add(t("保存为PDF"), QStringLiteral("savePdfAction"), QKeySequence::Save, [this] { saveAsPdf(); });
+    m_pageSetupAction = add(t("页面设置"), QStringLiteral("pageSetupAction"), QKeySequence(), [this] { pageSetup(); });
+    m_pageSetupAction->setEnabled(false);
     bar->addSeparator();
     add(t("首页"), QStringLiteral("firstAction"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { showPage(0); });
     add(t("上一页"), QStringLiteral("previousAction"), QKeySequence(Qt::Key_PageUp), [this] { showPage(m_current - 1); });
@@ -106,8 +124,7 @@ ReportPreviewDialog::ReportPreviewDialog(const PreparedReport &report, const QSt
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setAlignment(Qt::AlignHCenter);
     m_pagesHost = new QWidget(m_scroll);
-    for (int i = 0; i < pageCount(); ++i)
-        m_pages << new ReportPageWidget(this, i, m_pagesHost);
+    makePageWidgets();
     m_scroll->setWidget(m_pagesHost);
     layout->addWidget(m_scroll, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateCurrentFromScroll(); });
@@ -121,9 +138,66 @@ ReportPreviewDialog::ReportPreviewDialog(const PreparedReport &report, const QSt
 
 ReportPreviewDialog::~ReportPreviewDialog() = default;
 
+void ReportPreviewDialog::makePageWidgets()
+{
+    qDeleteAll(m_pages);
+    m_pages.clear();
+    for (int i = 0; i < pageCount(); ++i) {
+        m_pages << new ReportPageWidget(this, i, m_pagesHost);
+        m_pages.last()->show();
+    }
+    const QSignalBlocker block(m_pageSpin);
+    m_pageSpin->setRange(1, std::max(1, pageCount()));
+    m_pageOf->setText(t("/ %1 页").arg(pageCount()));
+}
+
+void ReportPreviewDialog::setRelayout(Relayout relayout)
+{
+    m_relayout = std::move(relayout);
+    m_pageSetupAction->setEnabled(bool(m_relayout));
+}
+
+void ReportPreviewDialog::setSource(std::shared_ptr<const PageSource> source)
+{
+    if (const auto *prepared = dynamic_cast<const PreparedReport *>(source.get()))
+        m_report = *prepared;
+    else
+        m_report = PreparedReport();
+    m_source = std::move(source);
+    makePageWidgets();
+    m_current = -1;
+    relayoutPages();
+    showPage(0);
+}
+
+bool ReportPreviewDialog::applyPageLayout(const QPageLayout &layout)
+{
+    if (!m_relayout)
+        return false;
+    std::shared_ptr<const PageSource> pages = m_relayout(layout);
+    if (!pages)
+        return false;
+    setSource(std::move(pages));
+    return true;
+}
+
+void ReportPreviewDialog::pageSetup()
+{
+    if (!m_relayout)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(m_source->pageLayout());
+    QPageSetupDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    applyPageLayout(printer.pageLayout());
+    QApplication::restoreOverrideCursor();
+}
+
 QSize ReportPreviewDialog::pageSizePx() const
 {
-    const QRectF full = m_report.pageLayout().fullRect(QPageLayout::Millimeter);
+    const QRectF full = m_source->pageLayout().fullRect(QPageLayout::Millimeter);
     const qreal pxPerMm = logicalDpiX() / 25.4 * m_zoom;
     return QSize(int(std::lround(full.width() * pxPerMm)), int(std::lround(full.height() * pxPerMm)));
 }
@@ -150,14 +224,14 @@ void ReportPreviewDialog::setZoom(qreal zoom)
 
 void ReportPreviewDialog::fitWidth()
 {
-    const QRectF full = m_report.pageLayout().fullRect(QPageLayout::Millimeter);
+    const QRectF full = m_source->pageLayout().fullRect(QPageLayout::Millimeter);
     const qreal avail = m_scroll->viewport()->width() - 2 * kGap;
     setZoom(avail / (full.width() * logicalDpiX() / 25.4));
 }
 
 void ReportPreviewDialog::fitPage()
 {
-    const QRectF full = m_report.pageLayout().fullRect(QPageLayout::Millimeter);
+    const QRectF full = m_source->pageLayout().fullRect(QPageLayout::Millimeter);
     const qreal k = logicalDpiX() / 25.4;
     const qreal zw = (m_scroll->viewport()->width() - 2 * kGap) / (full.width() * k);
     const qreal zh = (m_scroll->viewport()->height() - 2 * kGap) / (full.height() * k);
@@ -193,20 +267,20 @@ void ReportPreviewDialog::updateCurrentFromScroll()
 
 bool ReportPreviewDialog::print(QPrinter *printer)
 {
-    return m_report.render(printer);
+    return m_source->render(printer);
 }
 
 void ReportPreviewDialog::print()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(m_report.pageLayout());
+    printer.setPageLayout(m_source->pageLayout());
     printer.setDocName(windowTitle());
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(1, pageCount()));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const bool range = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
-    const bool ok = range ? m_report.render(&printer, printer.fromPage() - 1, printer.toPage() - 1) : print(&printer);
+    const bool ok = range ? m_source->render(&printer, printer.fromPage() - 1, printer.toPage() - 1) : print(&printer);
     if (!ok)
         QMessageBox::warning(this, t("提示"), t("打印失败"));
 }

@@ -1,6 +1,7 @@
 #include "datagrid.h"
 
 #include "money.h"
+#include "reportpreview.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -682,140 +682,58 @@ void DataGrid::setSubtitle(const QString &subtitle)
     m_subtitle = subtitle;
 }
 
+QList<GridPrintout::Column> DataGrid::printColumns() const
+{
+    QList<GridPrintout::Column> out;
+    if (!m_model)
+        return out;
+    for (int c : visibleColumns()) {
+        GridPrintout::Column col;
+        col.column = c;
+        col.caption = m_model->headerData(c, Qt::Horizontal).toString();
+        if (m_footerVisible) {
+            col.footer = footerText(c);
+            col.footerAlign = m_footerAlign.value(c, Qt::AlignLeft);
+        }
+        out << col;
+    }
+    return out;
+}
+
+QPageLayout DataGrid::printLayout() const
+{
+    bool landscape = m_printOrientation == 1;
+    if (m_printOrientation < 0) {
+        int width = 0;
+        for (int c : visibleColumns())
+            width += m_view->columnWidth(c);
+        landscape = width > 900;
+    }
+    return QPageLayout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
+
 bool DataGrid::print(QPrinter *printer)
 {
-    if (!m_model || !printer)
+    if (!m_model || !printer || visibleColumns().isEmpty())
         return false;
-    const QList<int> columns = visibleColumns();
-    if (columns.isEmpty())
-        return false;
-    QPainter p;
-    if (!p.begin(printer))
-        return false;
-    const QRect page(QPoint(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
-
-    QFont base = font();
-    base.setPointSizeF(9.5);
-    QFont bold = base;
-    bold.setBold(true);
-    QFont titleFont = base;
-    titleFont.setPointSizeF(15);
-    titleFont.setBold(true);
-    p.setFont(base);
-    const QFontMetrics fm = p.fontMetrics();
-    const int rowH = int(std::ceil(fm.height() * 1.6));
-    const int pad = fm.averageCharWidth() / 2 + 1;
-
-    // Column widths in the proportions of the screen, spread over the page width.
-    const QHeaderView *h = m_view->horizontalHeader();
-    QList<int> widths;
-    int screenTotal = 0;
-    for (int c : columns)
-        screenTotal += std::max(h->sectionSize(c), 20);
-    int used = 0;
-    for (int i = 0; i < columns.size(); ++i) {
-        const int w = i == columns.size() - 1
-            ? page.width() - used
-            : int(double(std::max(h->sectionSize(columns.at(i)), 20)) * page.width() / screenTotal);
-        widths << w;
-        used += w;
-    }
-
-    int titleH = 0;
-    if (!m_title.isEmpty())
-        titleH += QFontMetrics(titleFont, printer).height() * 2;
-    if (!m_subtitle.isEmpty())
-        titleH += rowH;
-    const int footH = rowH;  // page number line
-    const int perPage = std::max(1, (page.height() - titleH - rowH - footH) / rowH);
-    bool hasFooter = false;
-    if (m_footerVisible)
-        for (int c : columns)
-            hasFooter = hasFooter || !footerText(c).isEmpty();
-    const int rows = m_model->rowCount();
-    const int lines = rows + (hasFooter ? 1 : 0);
-    const int pages = std::max(1, (lines + perPage - 1) / perPage);
-
-    QPen grid(QColor(120, 120, 120));
-    grid.setCosmetic(true);
-    const auto drawRow = [&](int y, const std::function<QString(int)> &text,
-                             const std::function<Qt::Alignment(int)> &align, bool shaded) {
-        int x = 0;
-        for (int i = 0; i < columns.size(); ++i) {
-            const QRect cell(x, y, widths.at(i), rowH);
-            if (shaded)
-                p.fillRect(cell, QColor(230, 230, 230));
-            p.setPen(grid);
-            p.drawRect(cell);
-            p.setPen(Qt::black);
-            const QRect inner = cell.adjusted(pad, 0, -pad, 0);
-            p.drawText(inner, int(align(columns.at(i)) | Qt::AlignVCenter),
-                       p.fontMetrics().elidedText(text(columns.at(i)), Qt::ElideRight, inner.width()));
-            x += widths.at(i);
-        }
-    };
-    const auto cellAlign = [&](int row, int c) -> Qt::Alignment {
-        const QModelIndex i = m_model->index(row, c);
-        if (isFlagCell(i))
-            return Qt::AlignHCenter;
-        const QVariant a = i.data(Qt::TextAlignmentRole);
-        return a.isValid() ? (Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask) : Qt::AlignLeft;
-    };
-
-    int row = 0;
-    for (int pg = 0; pg < pages; ++pg) {
-        if (pg > 0 && !printer->newPage())
-            break;
-        int y = 0;
-        if (!m_title.isEmpty()) {
-            p.setFont(titleFont);
-            const int th = p.fontMetrics().height() * 2;
-            p.drawText(QRect(0, 0, page.width(), th), Qt::AlignCenter, m_title);
-            y += th;
-        }
-        p.setFont(base);
-        if (!m_subtitle.isEmpty()) {
-            p.drawText(QRect(0, y, page.width(), rowH), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
-            y += rowH;
-        }
-        p.setFont(bold);
-        drawRow(y, [&](int c) { return m_model->headerData(c, Qt::Horizontal).toString(); },
-                [](int) { return Qt::AlignHCenter; }, true);
-        y += rowH;
-        p.setFont(base);
-        int onPage = 0;
-        for (; row < rows && onPage < perPage; ++row, ++onPage, y += rowH) {
-            const int r = row;
-            drawRow(y, [&](int c) {
-                        const QModelIndex i = m_model->index(r, c);
-                        if (isFlagCell(i))
-                            return i.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("√") : QString();
-                        return i.data(Qt::DisplayRole).toString();
-                    },
-                    [&](int c) { return cellAlign(r, c); }, false);
-        }
-        if (hasFooter && row >= rows && onPage < perPage) {
-            p.setFont(bold);
-            drawRow(y, [&](int c) { return footerText(c); },
-                    [&](int c) { return m_footerAlign.value(c, Qt::AlignLeft); }, true);
-            p.setFont(base);
-        }
-        p.drawText(QRect(0, page.height() - footH, page.width(), footH), Qt::AlignCenter,
-                   QStringLiteral("第 %1 页 / 共 %2 页").arg(pg + 1).arg(pages));
-    }
-    return p.end();
+    QPageLayout layout = printer->pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    return GridPrintout(*m_model, printColumns(), layout, m_title, m_subtitle).render(printer);
 }
 
 void DataGrid::printPreview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    int width = 0;
-    for (int c : visibleColumns())
-        width += m_view->columnWidth(c);
-    if (width > 900)
-        printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setWindowTitle(m_title.isEmpty() ? QStringLiteral("打印预览") : m_title);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *pr) { print(pr); });
+    if (!m_model || visibleColumns().isEmpty())
+        return;
+    const auto layOut = [this](const QPageLayout &layout) {
+        return std::shared_ptr<const PageSource>(
+            std::make_shared<GridPrintout>(*m_model, printColumns(), layout, m_title, m_subtitle));
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ReportPreviewDialog dialog(layOut(printLayout()), m_title.isEmpty() ? QStringLiteral("打印预览") : m_title, this);
+    dialog.setObjectName(QStringLiteral("gridPreview"));
+    dialog.setRelayout(layOut);
+    QApplication::restoreOverrideCursor();
     dialog.exec();
 }

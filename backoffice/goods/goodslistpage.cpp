@@ -28,6 +28,7 @@ GoodsListPage::GoodsListPage(const PageContext &ctx, QWidget *parent)
     goodsDBGrid = new DataGrid(this);
     goodsDBGrid->setModel(goodstbl);
     goodsDBGrid->setTitle(QStringLiteral("商品浏览"));
+    goodsDBGrid->setPrintLandscape(true);
     QTableView *view = goodsDBGrid->view();
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);

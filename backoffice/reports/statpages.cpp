@@ -79,6 +79,11 @@ void preview(QWidget *parent, const std::function<bool(PrintedReports::Built *, 
     }
     ReportPreviewDialog dialog(prepared, built.title, parent);
     dialog.setObjectName(QStringLiteral("reportPreview"));
+    // Page setup lays the same rows out again on the paper chosen.
+    dialog.setRelayout([report = built.report](const QPageLayout &layout) mutable {
+        report.setPageLayout(layout);
+        return std::shared_ptr<const PageSource>(std::make_shared<PreparedReport>(report.prepare()));
+    });
     dialog.exec();
 }
 

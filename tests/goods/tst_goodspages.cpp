@@ -14,6 +14,7 @@
 #include "goods/yidongpage.h"
 #include "models.h"
 #include "msgbox.h"
+#include "reportpreview.h"
 #include "testshop.h"
 
 #include <QAction>
@@ -376,6 +377,34 @@ private slots:
         });
         query.editCurrent();
         QCOMPARE(shop.scalar(u"select name from goods where barcode='A12'"_s).toString(), u"甲改"_s);
+    }
+
+    // "打印": the list's rows in the preview, landscape, with page setup at hand.
+    void listPrintPreview()
+    {
+        TestShop shop;
+        shop.addGoods(u"690"_s, u"可乐"_s, 3, 2, 10);
+        shop.addGoods(u"691"_s, u"雪碧"_s, 3, 2, 10);
+        const Access access = partialUser();
+        QWidget window;
+        GoodsListPage list(PageContext{shop.store(), access, shop.path(), &window, u"商品浏览"_s}, &window);
+        list.pageShown();
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            seen = true;
+            QCOMPARE(d->pages().pageLayout().orientation(), QPageLayout::Landscape);
+            QCOMPARE(d->pageCount(), 1);
+            QVERIFY(d->findChild<QAction *>(u"pageSetupAction"_s)->isEnabled());
+            const auto *out = dynamic_cast<const GridPrintout *>(&d->pages());
+            QVERIFY(out);
+            QCOMPARE(out->columnWidths().size(), GoodsListModel::ColumnCount - 1);  // no cost price for this user
+            d->reject();
+        });
+        QTest::mouseClick(list.printBtn, Qt::LeftButton);
+        QVERIFY(seen);
     }
 
     // The query grid shows its columns in the list's forms ("#0.0", "￥#0.00").

@@ -1,6 +1,7 @@
 // The shared data grid, driven offscreen over a store: sorting, footer, check boxes,
 // find, activation and printing.
 #include "datagrid.h"
+#include "reportpreview.h"
 #include "testshop.h"
 
 #include <QDialog>
@@ -9,7 +10,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QPrinter>
+#include <QProcess>
+#include <QSpinBox>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -31,6 +36,8 @@ private slots:
     void enterInDialogDoesNotPressDefaultButton();
     void columnSettingsSurviveReload();
     void printsToPdf();
+    void printoutFitsWidthAndStretchesRows();
+    void previewPageSetupLaysOutAgain();
 
 private:
     static void fillShop(TestShop &shop)
@@ -429,6 +436,83 @@ void TestDataGrid::printsToPdf()
         QVERIFY(grid.print(&printer));
     }
     QCOMPARE(pagesOf(small), 1);
+}
+
+// Columns as wide as their longest text, together the page width; a name too long for
+// its share wraps and its row grows instead of losing text; ticks for check boxes.
+void TestDataGrid::printoutFitsWidthAndStretchesRows()
+{
+    TestShop shop;
+    const QString longName = QStringLiteral("特别长的商品名称").repeated(12) + QStringLiteral("尾");
+    shop.addGoods(QStringLiteral("6900000000001"), QStringLiteral("水"), 1);
+    shop.addGoods(QStringLiteral("6900000000002"), longName, 2);
+    shop.addGoods(QStringLiteral("6900000000003"), QStringLiteral("茶"), 3);
+    shop.exec(QStringLiteral("update goods set ifdis=0 where name='茶'"));
+    QueryModel model(shop.store());
+    QVERIFY(model.setQuery(QStringLiteral("select barcode, name, price, ifdis from goods order by goods_id")));
+    model.setFormat(QStringLiteral("price"), QueryModel::Format::Yuan);
+    model.setFormat(QStringLiteral("ifdis"), QueryModel::Format::Flag);
+    const QList<GridPrintout::Column> cols{{0, QStringLiteral("条码")}, {1, QStringLiteral("名称")},
+                                           {2, QStringLiteral("售价")}, {3, QStringLiteral("打折"), QStringLiteral("合计")}};
+    const QPageLayout landscape(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                                QPageLayout::Millimeter);
+    const GridPrintout out(model, cols, landscape, QStringLiteral("商品浏览"));
+    const QList<qreal> w = out.columnWidths();
+    QCOMPARE(w.size(), 4);
+    QVERIFY(qAbs(w[0] + w[1] + w[2] + w[3] - 277.0) < 0.01);
+    QVERIFY(w[1] > w[0] && w[0] > w[2] && w[2] > w[3]);  // the name is longest, the tick shortest
+    QVERIFY2(out.rowHeight(1) > 1.5 * out.rowHeight(0), "the long name wraps onto more lines");
+    QCOMPARE(out.rowHeight(0), out.rowHeight(2));
+    QCOMPARE(out.pageCount(), 1);
+    QCOMPARE(GridPrintout::cellText(model.index(0, 3)), QStringLiteral("√"));
+    QCOMPARE(GridPrintout::cellText(model.index(2, 3)), QString());
+
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is needed to read the printout back");
+    const QString file = shop.file(QStringLiteral("goods.pdf"));
+    QString error;
+    QVERIFY2(out.writePdf(file, &error), qPrintable(error));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(20000));
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY2(text.contains(longName), qPrintable(text));  // every character of it, nothing elided
+    for (const QString &t : {QStringLiteral("商品浏览"), QStringLiteral("￥2.00"), QStringLiteral("√"),
+                             QStringLiteral("合计"), QStringLiteral("第1页/共1页")})
+        QVERIFY2(text.contains(t), qPrintable(t));
+}
+
+// The grid's preview: landscape when asked, page setup lays the rows out again.
+void TestDataGrid::previewPageSetupLaysOutAgain()
+{
+    TestShop shop;
+    for (int i = 0; i < 120; ++i)
+        shop.addGoods(QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i), 1);
+    QueryModel model(shop.store());
+    QVERIFY(model.setQuery(QStringLiteral("select barcode, name, price from goods order by barcode")));
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.setPrintLandscape(true);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        seen = true;
+        QCOMPARE(d->pages().pageLayout().orientation(), QPageLayout::Landscape);
+        const int landscapePages = d->pageCount();
+        QVERIFY(landscapePages >= 4);  // 120 rows, about 30 on a landscape page
+        QVERIFY(d->findChild<QAction *>(QStringLiteral("pageSetupAction"))->isEnabled());
+        QVERIFY(d->applyPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                               QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter)));
+        QCOMPARE(d->pages().pageLayout().orientation(), QPageLayout::Portrait);
+        QVERIFY(d->pageCount() < landscapePages);
+        QCOMPARE(d->findChild<QSpinBox *>(QStringLiteral("pageSpin"))->maximum(), d->pageCount());
+        d->reject();
+    });
+    grid.printPreview();
+    QVERIFY(seen);
 }
 
 QTEST_MAIN(TestDataGrid)
