@@ -175,8 +175,6 @@ QString QueryModel::formatValue(const QVariant &v, Format f)
         return (!v.isValid() || v.isNull()) ? QString() : formatMoney(v.toDouble());
     case Format::Quantity:
         return (!v.isValid() || v.isNull()) ? QString() : formatQty(v.toDouble());
-    case Format::Tenths:
-        return (!v.isValid() || v.isNull()) ? QString() : formatFixed(v.toDouble(), 1);
     case Format::Flag:
     case Format::Plain:
         break;
@@ -204,7 +202,7 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
             return v.toInt() == -1 ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        if (f == Format::Yuan || f == Format::Money2 || f == Format::Margin || f == Format::Quantity || f == Format::Tenths
+        if (f == Format::Yuan || f == Format::Money2 || f == Format::Margin || f == Format::Quantity
             || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};

@@ -11,8 +11,7 @@
 class QueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // Tenths: "#0.0", a stock or sold quantity with one decimal.
-    enum class Format { Plain, Yuan, Margin, Money2, Quantity, Tenths, Flag };
+    enum class Format { Plain, Yuan, Margin, Money2, Quantity, Flag };
     using Calculator = std::function<QVariant(const QueryModel &model, int row)>;
 
     explicit QueryModel(Store &store, QObject *parent = nullptr);

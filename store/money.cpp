@@ -235,8 +235,7 @@ QString formatYuan(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    // "￥#0.00" is a "0.00" form: halves go away from zero, as on the goods list.
-    return QStringLiteral("￥") + formatFixed(value.toDouble(), 2);
+    return QStringLiteral("￥") + QString::asprintf("%.2f", value.toDouble());
 }
 
 QString formatMargin(const QVariant &value)

@@ -87,8 +87,7 @@ QString formatFixed(double value, int decimals = 2);
 inline QString formatMoney(double value) { return formatFixed(value, 2); }
 // C "%.2f" (ties on the binary value), used where the C form is wanted.
 QString formatC2(double value);
-// "￥#0.00" (halves away from zero, like formatFixed), empty for a null value; for money
-// display columns.
+// "￥%.2f", empty for a null value; for money display columns.
 QString formatYuan(const QVariant &value);
 // "%.1f%", 0.0% for a null value; for margin columns.
 QString formatMargin(const QVariant &value);

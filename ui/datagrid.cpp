@@ -1,5 +1,6 @@
 #include "datagrid.h"
 
+#include "gridprintout.h"
 #include "money.h"
 #include "reportpreview.h"
 
@@ -682,35 +683,23 @@ void DataGrid::setSubtitle(const QString &subtitle)
     m_subtitle = subtitle;
 }
 
-QList<GridPrintout::Column> DataGrid::printColumns() const
+// The printout's columns: the visible ones in their order, with the footer when shown.
+static QList<GridPrintout::Column> printColumns(const QAbstractItemModel &model, const QList<int> &visible,
+                                                const std::function<QString(int)> &footer,
+                                                const std::function<Qt::Alignment(int)> &footerAlign)
 {
     QList<GridPrintout::Column> out;
-    if (!m_model)
-        return out;
-    for (int c : visibleColumns()) {
+    for (int c : visible) {
         GridPrintout::Column col;
         col.column = c;
-        col.caption = m_model->headerData(c, Qt::Horizontal).toString();
-        if (m_footerVisible) {
-            col.footer = footerText(c);
-            col.footerAlign = m_footerAlign.value(c, Qt::AlignLeft);
+        col.caption = model.headerData(c, Qt::Horizontal).toString();
+        if (footer) {
+            col.footer = footer(c);
+            col.footerAlign = footerAlign(c);
         }
         out << col;
     }
     return out;
-}
-
-QPageLayout DataGrid::printLayout() const
-{
-    bool landscape = m_printOrientation == 1;
-    if (m_printOrientation < 0) {
-        int width = 0;
-        for (int c : visibleColumns())
-            width += m_view->columnWidth(c);
-        landscape = width > 900;
-    }
-    return QPageLayout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
 }
 
 bool DataGrid::print(QPrinter *printer)
@@ -719,19 +708,38 @@ bool DataGrid::print(QPrinter *printer)
         return false;
     QPageLayout layout = printer->pageLayout();
     layout.setUnits(QPageLayout::Millimeter);
-    return GridPrintout(*m_model, printColumns(), layout, m_title, m_subtitle).render(printer);
+    const auto cols = printColumns(
+        *m_model, visibleColumns(), m_footerVisible ? std::function<QString(int)>([this](int c) { return footerText(c); }) : nullptr,
+        [this](int c) { return m_footerAlign.value(c, Qt::AlignLeft); });
+    return GridPrintout(*m_model, cols, layout, m_title, m_subtitle).render(printer);
 }
 
 void DataGrid::printPreview()
 {
     if (!m_model || visibleColumns().isEmpty())
         return;
-    const auto layOut = [this](const QPageLayout &layout) {
-        return std::shared_ptr<const PageSource>(
-            std::make_shared<GridPrintout>(*m_model, printColumns(), layout, m_title, m_subtitle));
+    // The dynamic property "printLandscape" (true or false) chooses the paper's orientation;
+    // without it a grid wider than a portrait page shows well prints landscape.
+    bool landscape = false;
+    const QVariant asked = property("printLandscape");
+    if (asked.isValid()) {
+        landscape = asked.toBool();
+    } else {
+        int width = 0;
+        for (int c : visibleColumns())
+            width += m_view->columnWidth(c);
+        landscape = width > 900;
+    }
+    const QPageLayout first(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                            QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const auto cols = printColumns(
+        *m_model, visibleColumns(), m_footerVisible ? std::function<QString(int)>([this](int c) { return footerText(c); }) : nullptr,
+        [this](int c) { return m_footerAlign.value(c, Qt::AlignLeft); });
+    const auto layOut = [this, cols](const QPageLayout &layout) {
+        return std::shared_ptr<const PageSource>(std::make_shared<GridPrintout>(*m_model, cols, layout, m_title, m_subtitle));
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ReportPreviewDialog dialog(layOut(printLayout()), m_title.isEmpty() ? QStringLiteral("打印预览") : m_title, this);
+    ReportPreviewDialog dialog(layOut(first), m_title.isEmpty() ? QStringLiteral("打印预览") : m_title, this);
     dialog.setObjectName(QStringLiteral("gridPreview"));
     dialog.setRelayout(layOut);
     QApplication::restoreOverrideCursor();

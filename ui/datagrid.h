@@ -9,7 +9,6 @@
 // is reset, so a grid survives reloads and new queries. A TableModel's rowid column
 // is hidden.
 
-#include "gridprintout.h"
 #include "models.h"
 
 #include <QHash>
@@ -79,10 +78,6 @@ public:
     void setSubtitle(const QString &subtitle);
     // False when nothing could be painted on the printer.
     bool print(QPrinter *printer);
-    // The preview's paper: landscape, portrait, or (the default) landscape when the columns
-    // are wider than a portrait page shows well.
-    void setPrintLandscape(bool landscape) { m_printOrientation = landscape ? 1 : 0; }
-    QPageLayout printLayout() const;
 
 public slots:
     void printPreview();
@@ -121,7 +116,6 @@ private:
     bool activateCurrent();
     bool find(const QString &text, bool includeCurrent);
     QList<int> visibleColumns() const;  // logical indexes in visual order
-    QList<GridPrintout::Column> printColumns() const;
     QString cellText(int row, int column) const;
     QString nameOf(int column) const;
 
@@ -139,7 +133,6 @@ private:
     mutable QHash<int, QString> m_footerCache;  // column -> text
     mutable QHash<int, Qt::Alignment> m_footerAlign;
     bool m_sortable = true;
-    int m_printOrientation = -1;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_resetting = false;

@@ -28,7 +28,7 @@ GoodsListPage::GoodsListPage(const PageContext &ctx, QWidget *parent)
     goodsDBGrid = new DataGrid(this);
     goodsDBGrid->setModel(goodstbl);
     goodsDBGrid->setTitle(QStringLiteral("商品浏览"));
-    goodsDBGrid->setPrintLandscape(true);
+    goodsDBGrid->setProperty("printLandscape", true);  // the goods list prints landscape
     QTableView *view = goodsDBGrid->view();
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -20,6 +20,34 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace {
+
+// The query grid shows the goods list's forms: "#0.0" for stock and sold, "￥#0.00" (halves
+// away from zero) for the prices.
+class GoodsQueryModel : public QueryModel {
+public:
+    using QueryModel::QueryModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.isValid()) {
+            const QString name = columnName(index.column());
+            const QVariant v = rawValue(index.row(), index.column());
+            const bool tenths = name == QLatin1String("amount") || name == QLatin1String("sold");
+            const bool money = name == QLatin1String("price") || name == QLatin1String("price2")
+                               || name == QLatin1String("costprice");
+            if ((tenths || money) && (!v.isValid() || v.isNull()))
+                return QString();
+            if (tenths)
+                return formatFixed(v.toDouble(), 1);
+            if (money)
+                return QString(QStringLiteral("￥") + formatFixed(v.toDouble(), 2));
+        }
+        return QueryModel::data(index, role);
+    }
+};
+
+}  // namespace
+
 QStringList GoodsQueryPage::columns()
 {
     QStringList c;
@@ -39,14 +67,13 @@ GoodsQueryPage::GoodsQueryPage(const PageContext &ctx, QWidget *parent)
     mohuChk->setChecked(true);
     tipLbl = new QLabel(this);
 
-    goodsQuery = new QueryModel(m_store, this);
+    goodsQuery = new GoodsQueryModel(m_store, this);
     for (int i = 0; i < GoodsListModel::ColumnCount; ++i)
         goodsQuery->setHeader(GoodsListModel::fieldName(i), GoodsListModel::title(i));
     for (const char *f : {"price", "price2", "costprice"})
         goodsQuery->setFormat(QString::fromLatin1(f), QueryModel::Format::Yuan);
-    // The same forms as the goods list: "#0.0" and "￥#0.00".
-    goodsQuery->setFormat(QStringLiteral("amount"), QueryModel::Format::Tenths);
-    goodsQuery->setFormat(QStringLiteral("sold"), QueryModel::Format::Tenths);
+    goodsQuery->setFormat(QStringLiteral("amount"), QueryModel::Format::Quantity);
+    goodsQuery->setFormat(QStringLiteral("sold"), QueryModel::Format::Quantity);
     goodsQuery->setFormat(QStringLiteral("ifdis"), QueryModel::Format::Flag);
     goodsQuery->setFormat(QStringLiteral("ifaddup"), QueryModel::Format::Flag);
     goodsqeyGrid = new DataGrid(this);

@@ -79,8 +79,13 @@ void preview(QWidget *parent, const std::function<bool(PrintedReports::Built *, 
     }
     ReportPreviewDialog dialog(prepared, built.title, parent);
     dialog.setObjectName(QStringLiteral("reportPreview"));
-    // Page setup lays the same rows out again on the paper chosen.
-    dialog.setRelayout([report = built.report](const QPageLayout &layout) mutable {
+    // Page setup lays the same rows out again on the paper chosen. The bands are drawn for
+    // the width of A4 within 10 mm margins: a narrower printable width would cut them.
+    dialog.setRelayout([report = built.report, &dialog](const QPageLayout &layout) mutable {
+        if (layout.paintRect(QPageLayout::Millimeter).width() + 0.5 < report.pageWidth()) {
+            Msg::info(&dialog, QObject::tr("所选纸张的可打印宽度不足以容纳此报表，请选择更宽的纸张、横向或更小的页边距。"));
+            return std::shared_ptr<const PageSource>();
+        }
         report.setPageLayout(layout);
         return std::shared_ptr<const PageSource>(std::make_shared<PreparedReport>(report.prepare()));
     });

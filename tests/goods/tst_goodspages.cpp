@@ -14,6 +14,7 @@
 #include "goods/yidongpage.h"
 #include "models.h"
 #include "msgbox.h"
+#include "gridprintout.h"
 #include "reportpreview.h"
 #include "testshop.h"
 

@@ -90,13 +90,30 @@ private slots:
         QCOMPARE(page.ritongjiGrid->footerText(u"maolirun"_s), u"￥3.00"_s);
 
         bool seen = false;
-        QStringList texts;
-        onPreview([&](ReportPreviewDialog *d) { texts = d->report().texts(); }, &seen);
+        QStringList texts, landscape;
+        bool narrowRefused = false;
+        onPreview([&](ReportPreviewDialog *d) {
+            texts = d->report().texts();
+            // Page setup: landscape lays the same report out again; a printable width
+            // narrower than the report's is refused and the pages stay.
+            const auto layout = [](QPageSize::PageSizeId size, QPageLayout::Orientation o) {
+                return QPageLayout(QPageSize(size), o, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+            };
+            if (d->applyPageLayout(layout(QPageSize::A4, QPageLayout::Landscape))
+                && d->report().pageLayout().orientation() == QPageLayout::Landscape)
+                landscape = d->report().texts();
+            narrowRefused = !d->applyPageLayout(layout(QPageSize::A5, QPageLayout::Portrait))
+                            && d->report().pageLayout().orientation() == QPageLayout::Landscape;
+        }, &seen);
         QTest::mouseClick(page.ritongjiBtn, Qt::LeftButton);
         QVERIFY(seen);
         QVERIFY(texts.contains(u"合计：售出商品数量：2"_s));
         QVERIFY(texts.contains(u"销售额:￥9.00"_s));
         QVERIFY(!texts.contains(u"60305100000"_s));
+        QCOMPARE(landscape, texts);
+        QVERIFY(narrowRefused);
+        QCOMPARE(m_shown, QStringList{u"所选纸张的可打印宽度不足以容纳此报表，请选择更宽的纸张、横向或更小的页边距。"_s});
+        m_shown.clear();
 
         // Showing the page again starts from every cashier.
         page.pageShown();

@@ -1,6 +1,7 @@
 // The shared data grid, driven offscreen over a store: sorting, footer, check boxes,
 // find, activation and printing.
 #include "datagrid.h"
+#include "gridprintout.h"
 #include "reportpreview.h"
 #include "testshop.h"
 
@@ -493,7 +494,7 @@ void TestDataGrid::previewPageSetupLaysOutAgain()
     QVERIFY(model.setQuery(QStringLiteral("select barcode, name, price from goods order by barcode")));
     DataGrid grid;
     grid.setModel(&model);
-    grid.setPrintLandscape(true);
+    grid.setProperty("printLandscape", true);
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto *d = qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget());
