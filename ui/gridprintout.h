@@ -14,10 +14,15 @@
 class GridPrintout : public PageSource {
 public:
     struct Column {
-        int column = 0;  // of the model
+        Column(int column = 0, const QString &caption = {}, const QString &footer = {},
+               Qt::Alignment footerAlign = Qt::AlignLeft)
+            : column(column), caption(caption), footer(footer), footerAlign(footerAlign)
+        {
+        }
+        int column;  // of the model
         QString caption;
         QString footer;
-        Qt::Alignment footerAlign = Qt::AlignLeft;
+        Qt::Alignment footerAlign;
     };
 
     GridPrintout(const QAbstractItemModel &model, const QList<Column> &columns, const QPageLayout &layout,
