@@ -1,4 +1,5 @@
 // The SMS send record shared by the till and the SMS console.
+#include "filebytes.h"
 #include "smsrecord.h"
 #include "textfile.h"
 
@@ -7,23 +8,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}
 
 class TestSmsRecord : public QObject {
     Q_OBJECT
@@ -138,10 +122,10 @@ void TestSmsRecord::writersInTurn()
 // Run as a writer process by writersInTurn.
 static int writerMain()
 {
-    const QString spec = qEnvironmentVariable("SMSRECORD_WRITER");
-    const qsizetype colon = spec.lastIndexOf(QLatin1Char(':'));
-    const QString path = spec.left(colon);
-    const QString w = spec.mid(colon + 1);
+    const QString job = qEnvironmentVariable("SMSRECORD_WRITER");  // "path:writer"
+    const qsizetype colon = job.lastIndexOf(QLatin1Char(':'));
+    const QString path = job.left(colon);
+    const QString w = job.mid(colon + 1);
     for (int i = 0; i < 25; ++i) {
         if (!SmsRecord::prepend(path, SmsRecord::noticeEntry(QDateTime::currentDateTime(),
                                                              QStringLiteral("w%1-%2").arg(w).arg(i),

@@ -1,5 +1,6 @@
 // The SMS console window, offscreen, against a real smsgw on loopback.
 #include "clock.h"
+#include "filebytes.h"
 #include "gatewayprocess.h"
 #include "msgbox.h"
 #include "psweditform.h"
@@ -30,19 +31,6 @@ namespace {
 
 // shop holds 35 tenths: three messages.
 const QString AccountsText = u"shop\t806\t35\nrich\tpw\t100000\n"_s;
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 quint16 deadPort()
 {

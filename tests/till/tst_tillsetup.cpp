@@ -1,6 +1,7 @@
 // What the till sets itself up from: the login check, the shop settings, the automatic
 // backup, the badge, checkout.ini, the hotkey codes and the SMS notice record.
 #include "fakegateway.h"
+#include "filebytes.h"
 #include "hotkeys.h"
 #include "ini.h"
 #include "scramble.h"
@@ -15,19 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
