@@ -1,5 +1,6 @@
 #include "settings/scalerules.h"
 
+#include "goods.h"
 #include "msgbox.h"
 #include "store.h"
 
@@ -399,16 +400,12 @@ QString ScaleRulesBox::describe(Store &store, const QString &typed)
     if (code.isEmpty())
         return QStringLiteral("请输入或扫描条码");
     // The till looks a code up as it is first; only what it does not find is a label.
-    bool ok = false;
-    Rows rows = store.select(QStringLiteral("select name from goods where barcode=:c limit 1"),
-                             {{QStringLiteral("c"), code}}, &ok);
-    if (ok && rows.isEmpty())
-        rows = store.select(QStringLiteral("select name from goods where hide=0 and goods_no=:c limit 1"),
-                            {{QStringLiteral("c"), code}}, &ok);
-    if (!ok)
-        return store.lastError();
-    if (!rows.isEmpty())
-        return QStringLiteral("此条码就是商品“") + rows.value(0, QStringLiteral("name")).toString()
+    QString error;
+    const std::optional<GoodsRecord> goods = findGoods(store, code, &error);
+    if (!error.isEmpty())
+        return error;
+    if (goods)
+        return QStringLiteral("此条码就是商品“") + goods->name
                + QStringLiteral("”的条码或货号，收银台按该商品出售，不按电子秤规则读取");
 
     const ScaleCodes::Match m = ScaleCodes::resolve(store, code);

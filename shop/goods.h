@@ -1,5 +1,6 @@
 #pragma once
-// A goods row as the till reads it for a sale line, and the till's code lookup.
+// A goods row as the till reads it for a sale line, and the code lookup the till and
+// the back office share.
 
 #include <QString>
 #include <optional>
